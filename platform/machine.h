@@ -1,0 +1,39 @@
+// The whole virtual PC: its start state, the host that drives it, and a run of a program on it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host.h"
+
+// Marks a global record of the system's own code. All of them live in one section that is
+// zeroed before every run, so that each run (and each test) starts from zero state.
+#define VEQ_STATE __attribute__((section("veq_state")))
+
+namespace pc {
+
+struct MachineConfig {
+  bool MousePresent = false;  // a mouse driver is installed (0000:00CC non-zero)
+  // The display adapter answers the display-combination (1Ah) and EGA-information (12h, BL=10h)
+  // queries as a VGA with a colour display. A host without a loadable font says no, so that the
+  // mouse handling chooses the attribute pointer; 1Ch still answers as a VGA.
+  bool VgaDisplayQueries = true;
+};
+
+// Thrown by EndProgram and by a failed file check; caught by RunProgram.
+struct ProgramEnd {
+  int ExitCode;
+};
+
+// Resets the machine to its start state under this host: memory zeroed, the BIOS data area for
+// colour text mode 3 (80 x 25, 16-line characters), the standard VGA colours, plane 2 holding a
+// code page 437 font, an empty keyboard buffer, the mouse driver as configured.
+void ResetMachine(Host& host, const MachineConfig& config);
+
+// Resets the machine, zeroes the system's state, prepares the console and runs entry until the
+// program ends. Returns its exit code.
+int RunProgram(Host& host, const MachineConfig& config, void (*entry)());
+
+Host& CurrentHost();
+const MachineConfig& CurrentConfig();
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+// The virtual PC's 1 MiB of memory, addressed by segment and offset. The VGA decides what the
+// A000h window reaches (plane 2 of the font memory, or nothing); everything else is plain RAM.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+constexpr uint16_t kBiosDataSegment = 0x0040;
+constexpr uint16_t kColourTextSegment = 0xB800;
+constexpr uint16_t kMonoTextSegment = 0xB000;
+constexpr uint16_t kGraphicsSegment = 0xA000;
+
+// Linear address of seg:off, wrapped at 1 MiB as on an 8086.
+constexpr uint32_t Linear(uint16_t seg, uint16_t off) {
+  return ((static_cast<uint32_t>(seg) << 4) + off) & 0xFFFFF;
+}
+
+uint8_t PeekB(uint16_t seg, uint16_t off);
+void PokeB(uint16_t seg, uint16_t off, uint8_t value);
+// 16-bit access, low byte first; one store, so a mouse handler never sees half a cell.
+uint16_t PeekW(uint16_t seg, uint16_t off);
+void PokeW(uint16_t seg, uint16_t off, uint16_t value);
+// Block copies (the offset wraps within the segment).
+void CopyToMemory(uint16_t seg, uint16_t off, const void* src, size_t count);
+void CopyFromMemory(void* dst, uint16_t seg, uint16_t off, size_t count);
+
+// Direct view of RAM for hosts and tests (not through the A000h window).
+const uint8_t* RamAt(uint32_t linear);
+uint8_t* MutableRamAt(uint32_t linear);
+// The 4000 bytes of the colour text screen.
+inline const uint8_t* TextMemory() { return RamAt(Linear(kColourTextSegment, 0)); }
+
+}  // namespace pc
