@@ -30,6 +30,8 @@ void CopyFromMemory(void* dst, uint16_t seg, uint16_t off, size_t count);
 const uint8_t* RamAt(uint32_t linear);
 uint8_t* MutableRamAt(uint32_t linear);
 // The 4000 bytes of the colour text screen.
-inline const uint8_t* TextMemory() { return RamAt(Linear(kColourTextSegment, 0)); }
+inline const uint8_t* TextMemory() {
+  return RamAt(Linear(kColourTextSegment, 0));
+}
 
 }  // namespace pc

@@ -87,8 +87,8 @@ struct Options {
 };
 
 struct CursorInfo {
-  int Column, Row;          // from 1
-  int StartLine, EndLine;   // scan lines
+  int Column, Row;         // from 1
+  int StartLine, EndLine;  // scan lines
 };
 
 class Session {
@@ -115,15 +115,15 @@ class Session {
   int ExitCode() const { return exit_code_; }
 
   // --- input, at the current virtual time ---
-  void Type(std::string_view text);   // each character as its key
-  void Key(std::string_view name);    // a named key (NamedKey)
+  void Type(std::string_view text);  // each character as its key
+  void Key(std::string_view name);   // a named key (NamedKey)
   void Keys(std::initializer_list<std::string_view> names);
   void PushKey(uint8_t character, uint8_t scan_code);
-  void MoveMouse(int x, int y);       // pixel on the 640 x 400 screen
+  void MoveMouse(int x, int y);                 // pixel on the 640 x 400 screen
   void MoveMouseToCell(int column0, int row0);  // mouse cell from 0: its top-left pixel
-  void Press(uint8_t buttons);        // these buttons go down (pc::kLeftButton, ...)
+  void Press(uint8_t buttons);                  // these buttons go down (pc::kLeftButton, ...)
   void Release(uint8_t buttons);
-  void Click(uint8_t buttons);        // press, then release at once
+  void Click(uint8_t buttons);  // press, then release at once
 
   // --- snapshots ---
   std::string RowText(int row) const;  // the 80 characters of a row (from 1), as bytes
@@ -165,7 +165,7 @@ class Session {
   int exit_code_ = -1;
   uint8_t buttons_ = 0;
   int mouse_x_ = 320, mouse_y_ = 200;
-  uint64_t run_limit_ = 0;      // virtual time the current run may reach
+  uint64_t run_limit_ = 0;  // virtual time the current run may reach
   uint64_t pending_deadline_ = 0;
 };
 

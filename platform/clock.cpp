@@ -1,0 +1,78 @@
+#include "platform/clock.h"
+
+#include "platform/machine_state.h"
+
+namespace pc {
+namespace {
+
+// A frame of 449 lines: 400 drawn, then blanking with the vertical retrace on lines 412-413.
+// Within a line the last fifth is the horizontal retrace.
+constexpr uint64_t kRetraceStart = kFrameMicros * 412 / kLinesPerFrame;
+constexpr uint64_t kRetraceEnd = kFrameMicros * 414 / kLinesPerFrame;
+constexpr uint64_t kDrawnLines = 400;
+
+}  // namespace
+
+uint64_t NowMicros() {
+  detail::Machine& m = detail::M();
+  return m.TheHost ? m.TheHost->NowMicros() - m.StartMicros : 0;
+}
+
+uint64_t FrameNumber() {
+  return NowMicros() / kFrameMicros;
+}
+
+uint64_t NextFrameMicros() {
+  return (FrameNumber() + 1) * kFrameMicros;
+}
+
+bool InVerticalRetrace(uint64_t micros) {
+  uint64_t in_frame = micros % kFrameMicros;
+  return in_frame >= kRetraceStart && in_frame < kRetraceEnd;
+}
+
+bool DisplayBlank(uint64_t micros) {
+  uint64_t in_frame = micros % kFrameMicros;
+  uint64_t line_micros = in_frame * kLinesPerFrame;  // in units of 1 / kLinesPerFrame us
+  uint64_t line = line_micros / kFrameMicros;
+  if (line >= kDrawnLines) return true;
+  uint64_t in_line = line_micros % kFrameMicros;
+  return in_line * 5 >= kFrameMicros * 4;
+}
+
+namespace detail {
+
+// Reads the input status register. A vertical retrace that began and ended since the last
+// read (the host slept through it) is still reported once, as a program polling the real
+// register would have seen it.
+uint8_t ReadInputStatus() {
+  Machine& m = M();
+  uint64_t now = NowMicros();
+  uint64_t frame = now / kFrameMicros;
+  uint64_t in_frame = now % kFrameMicros;
+  // Number (+1) of the latest retrace that has begun.
+  uint64_t latest = in_frame >= kRetraceStart ? frame + 1 : frame;
+  bool retrace = InVerticalRetrace(now);
+  if (!retrace && latest > m.SeenRetrace && latest > 0) {
+    uint64_t began = (latest - 1) * kFrameMicros + kRetraceStart;
+    if (m.LastRetraceRead < began) retrace = true;
+  }
+  if (retrace) m.SeenRetrace = latest;
+  m.LastRetraceRead = now;
+  uint8_t value = 0;
+  if (retrace) value |= 0x08;
+  if (retrace || DisplayBlank(now)) value |= 0x01;
+  return value;
+}
+
+// When the vertical retrace bit next changes.
+uint64_t NextRetraceChange(uint64_t now) {
+  uint64_t frame_start = now - now % kFrameMicros;
+  uint64_t in_frame = now % kFrameMicros;
+  if (in_frame < kRetraceStart) return frame_start + kRetraceStart;
+  if (in_frame < kRetraceEnd) return frame_start + kRetraceEnd;
+  return frame_start + kFrameMicros + kRetraceStart;
+}
+
+}  // namespace detail
+}  // namespace pc

@@ -1,0 +1,168 @@
+// The console services: line output, keyboard, waits, speaker, cursor and the end of a run.
+#include "platform/console.h"
+
+#include "platform/clock.h"
+#include "platform/machine_state.h"
+#include "platform/memory.h"
+#include "platform/registers.h"
+
+namespace pc {
+namespace detail {
+bool KeyWaiting();
+uint16_t TakeKey();
+}  // namespace detail
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+void PutCell(int col, int row, uint8_t ch) {
+  PokeW(kColourTextSegment, static_cast<uint16_t>((row * kColumns + col) * 2),
+        static_cast<uint16_t>(ch | (detail::M().Console.TextAttr << 8)));
+}
+
+void ScrollUp() {
+  uint8_t* screen = MutableRamAt(Linear(kColourTextSegment, 0));
+  for (int i = 0; i < (kRows - 1) * kColumns * 2; ++i) screen[i] = screen[i + kColumns * 2];
+  for (int col = 0; col < kColumns; ++col) PutCell(col, kRows - 1, ' ');
+}
+
+void SetCursor(int col, int row) {
+  Registers r;
+  r.ax = 0x0200;
+  r.bx = 0;
+  r.dx = static_cast<uint16_t>((row << 8) | col);
+  Int10(r);
+}
+
+}  // namespace
+
+void PrepareConsole() {
+  // The machine starts in colour text mode 3; the console's colours come from the screen at the
+  // cursor, the break check is on.
+  detail::ConsoleState& c = detail::M().Console;
+  c.TextAttr = PeekB(kColourTextSegment,
+                     static_cast<uint16_t>((WhereY() - 1) * 160 + (WhereX() - 1) * 2 + 1));
+  c.BreakCheck = true;
+}
+
+void SetBreakCheck(bool on) {
+  detail::Service();
+  detail::M().Console.BreakCheck = on;
+}
+
+bool BreakCheck() {
+  return detail::M().Console.BreakCheck;
+}
+
+void SetTextColours(uint8_t foreground, uint8_t background) {
+  detail::M().Console.TextAttr =
+      static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) | (foreground & 0x80));
+}
+
+uint8_t TextAttr() {
+  return detail::M().Console.TextAttr;
+}
+
+void WriteLine(std::string_view text) {
+  detail::Service();
+  detail::NoteActivity();
+  int col = WhereX() - 1;
+  int row = WhereY() - 1;
+  for (char c : text) {
+    PutCell(col, row, static_cast<uint8_t>(c));
+    if (++col == kColumns) {
+      col = 0;
+      if (++row == kRows) {
+        ScrollUp();
+        row = kRows - 1;
+      }
+    }
+  }
+  col = 0;
+  if (++row == kRows) {
+    ScrollUp();
+    row = kRows - 1;
+  }
+  SetCursor(col, row);
+}
+
+void ClearScreen() {
+  detail::Service();
+  detail::NoteActivity();
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kColumns; ++col) PutCell(col, row, ' ');
+  SetCursor(0, 0);
+}
+
+bool KeyPressed() {
+  detail::Service();
+  bool answer = detail::M().Console.ScanPending || detail::KeyWaiting();
+  if (!answer && detail::PollIsIdle(detail::kPollKey, 0)) {
+    detail::WaitFor(NextFrameMicros());
+    answer = detail::M().Console.ScanPending || detail::KeyWaiting();
+    detail::PollIsIdle(detail::kPollKey, answer);
+  } else if (answer) {
+    detail::PollIsIdle(detail::kPollKey, 1);
+  }
+  return answer;
+}
+
+uint8_t ReadKey() {
+  detail::Service();
+  detail::NoteActivity();
+  detail::ConsoleState& c = detail::M().Console;
+  if (c.ScanPending) {
+    c.ScanPending = false;
+    return c.PendingScan;
+  }
+  while (!detail::KeyWaiting()) detail::WaitFor(NextFrameMicros());
+  uint16_t key = detail::TakeKey();
+  uint8_t ch = static_cast<uint8_t>(key & 0xFF);
+  if (ch == 0) {
+    c.ScanPending = true;
+    c.PendingScan = static_cast<uint8_t>(key >> 8);
+  }
+  return ch;
+}
+
+void Delay(uint16_t ms) {
+  detail::Service();
+  detail::NoteActivity();
+  uint64_t deadline = NowMicros() + uint64_t{ms} * 1000;
+  while (NowMicros() < deadline) detail::WaitFor(deadline);
+  detail::NoteActivity();
+}
+
+void Sound(uint16_t hz) {
+  detail::Service();
+  detail::NoteActivity();
+  if (detail::M().TheHost) detail::M().TheHost->Sound(hz);
+}
+
+void NoSound() {
+  Sound(0);
+}
+
+void GotoXY(uint8_t column, uint8_t row) {
+  if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
+  SetCursor(column - 1, row - 1);
+}
+
+uint8_t WhereX() {
+  return static_cast<uint8_t>(PeekB(kBiosDataSegment, 0x50) + 1);
+}
+uint8_t WhereY() {
+  return static_cast<uint8_t>(PeekB(kBiosDataSegment, 0x51) + 1);
+}
+
+uint8_t WindowBottom() {
+  return kRows - 1;
+}
+
+void EndProgram(int exit_code) {
+  throw ProgramEnd{exit_code};
+}
+
+}  // namespace pc

@@ -1,0 +1,36 @@
+// Interrupt 21h: the DOS functions the system calls.
+#include "platform/machine_state.h"
+#include "platform/registers.h"
+
+namespace pc {
+namespace detail {
+bool KeyWaiting();
+uint16_t TakeKey();
+void FlushKeys();
+}  // namespace detail
+
+void Int21(Registers& r) {
+  detail::Service();
+  detail::NoteActivity();
+  switch (r.AH()) {
+    case 0x0C:  // flush the type-ahead buffer, then the input function in AL
+      detail::FlushKeys();
+      if (r.AL() == 0x06 && r.DL() == 0xFF) r.SetAL(0);  // direct input without wait: none
+      break;
+    case 0x2A: {  // date
+      HostDate d = detail::M().TheHost ? detail::M().TheHost->Today() : HostDate{};
+      r.cx = d.Year;
+      r.SetDH(d.Month);
+      r.SetDL(d.Day);
+      r.SetAL(d.Weekday);
+      break;
+    }
+    case 0x2B:  // set date; also the DESQview check (CX='DE', DX='SQ'): plain DOS says invalid
+      r.SetAL(0xFF);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pc

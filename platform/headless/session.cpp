@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/cp437.h"
+#include "platform/headless/headless.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/mouse_driver.h"
+#include "platform/vga.h"
+
+namespace headless {
+namespace {
+
+// Thrown on the program thread when a Session ends before its program did.
+struct SessionAbort {};
+
+std::function<void()>* g_entry = nullptr;
+void RunEntry() {
+  (*g_entry)();
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+Session::Session(std::function<void()> entry, const Options& options)
+    : entry_(std::move(entry)), options_(options) {
+  host_.Owner = this;
+  host_.SetDate(options.Date);
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd)) previous_directory_ = cwd;
+  std::string pattern = (std::filesystem::temp_directory_path() / "veq-test-XXXXXX").string();
+  if (mkdtemp(pattern.data())) {
+    directory_ = pattern;
+    if (chdir(directory_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << directory_;
+  } else {
+    ADD_FAILURE() << "cannot make a temporary directory";
+  }
+  thread_ = std::thread([this] { ProgramThread(); });
+}
+
+Session::~Session() {
+  {
+    std::unique_lock lock(mutex_);
+    if (!exited_) {
+      aborting_ = true;
+      program_turn_ = true;
+      cv_.notify_all();
+    }
+  }
+  thread_.join();
+  if (!previous_directory_.empty() && chdir(previous_directory_.c_str()) != 0) {
+    ADD_FAILURE() << "cannot return to " << previous_directory_;
+  }
+  if (!directory_.empty()) {
+    std::error_code ignored;
+    std::filesystem::permissions(directory_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(directory_, ignored);
+  }
+}
+
+void Session::ProgramThread() {
+  {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return program_turn_; });
+    if (aborting_) {
+      exited_ = true;
+      program_turn_ = false;
+      cv_.notify_all();
+      return;
+    }
+  }
+  int code = -1;
+  g_entry = &entry_;
+  try {
+    code = pc::RunProgram(
+        host_, {.MousePresent = options_.Mouse, .VgaDisplayQueries = options_.VgaDisplayQueries},
+        RunEntry);
+  } catch (const SessionAbort&) {
+    code = -1;
+  }
+  std::unique_lock lock(mutex_);
+  exited_ = true;
+  exit_code_ = code;
+  program_turn_ = false;
+  cv_.notify_all();
+}
+
+void Session::Resume(uint64_t until_micros) {
+  std::unique_lock lock(mutex_);
+  if (exited_) return;
+  run_limit_ = until_micros;
+  program_turn_ = true;
+  cv_.notify_all();
+  cv_.wait(lock, [this] { return !program_turn_; });
+}
+
+void Session::Host::Wait(uint64_t deadline_micros) {
+  Session& s = *Owner;
+  {
+    std::unique_lock lock(s.mutex_);
+    s.pending_deadline_ = deadline_micros;
+    s.program_turn_ = false;
+    s.cv_.notify_all();
+    s.cv_.wait(lock, [&s] { return s.program_turn_; });
+    if (s.aborting_) throw SessionAbort{};
+  }
+  // A wait always lets at least a microsecond pass, so a busy program still moves the clock.
+  uint64_t target = std::min(std::max(deadline_micros, now_ + 1), s.run_limit_);
+  if (target > now_) now_ = target;
+  DeliverDue();
+}
+
+bool Session::RunUntil(const std::function<bool()>& done, uint64_t timeout_ms,
+                       std::string_view what) {
+  uint64_t end = host_.NowMicros() + timeout_ms * 1000;
+  for (;;) {
+    if (done()) return true;
+    if (exited_) {
+      ADD_FAILURE() << "the program ended (exit code " << exit_code_ << ") before " << what << "\n"
+                    << ScreenDump();
+      return false;
+    }
+    if (host_.NowMicros() >= end) {
+      ADD_FAILURE() << "timed out after " << timeout_ms << " virtual ms waiting for " << what
+                    << "\n"
+                    << ScreenDump();
+      return false;
+    }
+    Resume(end);
+  }
+}
+
+bool Session::WaitForText(std::string_view text, int column, int row, uint64_t timeout_ms) {
+  std::ostringstream what;
+  what << "\"" << text << "\" at column " << column << ", row " << row;
+  return RunUntil([&] { return TextAt(column, row, static_cast<int>(text.size())) == text; },
+                  timeout_ms, what.str());
+}
+
+void Session::Advance(uint64_t ms) {
+  uint64_t end = host_.NowMicros() + ms * 1000;
+  while (!exited_ && host_.NowMicros() < end) Resume(end);
+}
+
+int Session::WaitForExit(uint64_t timeout_ms) {
+  uint64_t end = host_.NowMicros() + timeout_ms * 1000;
+  while (!exited_ && host_.NowMicros() < end) Resume(end);
+  if (!exited_) {
+    ADD_FAILURE() << "the program did not end within " << timeout_ms << " virtual ms\n"
+                  << ScreenDump();
+    return -1;
+  }
+  return exit_code_;
+}
+
+void Session::Type(std::string_view text) {
+  for (char c : text) {
+    KeyStroke k = NamedKey(std::string_view(&c, 1));
+    pc::PushKey(k.Character, k.ScanCode);
+  }
+}
+
+void Session::Key(std::string_view name) {
+  KeyStroke k = NamedKey(name);
+  pc::PushKey(k.Character, k.ScanCode);
+}
+
+void Session::Keys(std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) Key(name);
+}
+
+void Session::PushKey(uint8_t character, uint8_t scan_code) {
+  pc::PushKey(character, scan_code);
+}
+
+void Session::MoveMouse(int x, int y) {
+  mouse_x_ = x;
+  mouse_y_ = y;
+  pc::ReportPointer(x, y, buttons_);
+}
+
+void Session::MoveMouseToCell(int column0, int row0) {
+  MoveMouse(column0 * 8, row0 * 16);
+}
+
+void Session::Press(uint8_t buttons) {
+  buttons_ = static_cast<uint8_t>(buttons_ | buttons);
+  pc::ReportPointer(mouse_x_, mouse_y_, buttons_);
+}
+
+void Session::Release(uint8_t buttons) {
+  buttons_ = static_cast<uint8_t>(buttons_ & ~buttons);
+  pc::ReportPointer(mouse_x_, mouse_y_, buttons_);
+}
+
+void Session::Click(uint8_t buttons) {
+  Press(buttons);
+  Release(buttons);
+}
+
+std::string Session::RowText(int row) const {
+  return TextAt(1, row, 80);
+}
+
+std::string Session::TextAt(int column, int row, int length) const {
+  std::string out;
+  for (int i = 0; i < length; ++i) {
+    int cell = (row - 1) * 80 + (column - 1) + i;
+    if (cell < 0 || cell >= 2000) break;
+    out += static_cast<char>(pc::TextMemory()[cell * 2]);
+  }
+  return out;
+}
+
+uint8_t Session::CharAt(int column, int row) const {
+  return pc::TextMemory()[((row - 1) * 80 + (column - 1)) * 2];
+}
+
+uint8_t Session::AttrAt(int column, int row) const {
+  return pc::TextMemory()[((row - 1) * 80 + (column - 1)) * 2 + 1];
+}
+
+std::array<uint8_t, 768> Session::Dac() const {
+  std::array<uint8_t, 768> dac;
+  std::copy(pc::DacColours(), pc::DacColours() + 768, dac.begin());
+  return dac;
+}
+
+CursorInfo Session::Cursor() const {
+  return {pc::PeekB(pc::kBiosDataSegment, 0x50) + 1, pc::PeekB(pc::kBiosDataSegment, 0x51) + 1,
+          pc::PeekB(pc::kBiosDataSegment, 0x61), pc::PeekB(pc::kBiosDataSegment, 0x60)};
+}
+
+uint64_t Session::NowMicros() const {
+  return const_cast<Host&>(host_).NowMicros();
+}
+
+std::string Session::ScreenDump() const {
+  std::string out = "    +" + std::string(80, '-') + "+\n";
+  for (int row = 1; row <= 25; ++row) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%3d |", row);
+    out += label;
+    for (int col = 1; col <= 80; ++col) AppendUtf8(out, pc::kCp437ToUnicode[CharAt(col, row)]);
+    out += "|\n";
+  }
+  out += "    +" + std::string(80, '-') + "+\n";
+  return out;
+}
+
+}  // namespace headless

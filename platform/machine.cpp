@@ -1,0 +1,122 @@
+#include "platform/machine.h"
+
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/machine_state.h"
+#include "platform/memory.h"
+
+// The linker marks the bounds of the section that holds the system's global records.
+extern "C" char __start_veq_state[];
+extern "C" char __stop_veq_state[];
+
+namespace {
+
+// Keeps the section present even in a program with no system records of its own.
+__attribute__((used)) VEQ_STATE char g_state_anchor;
+
+pc::detail::Machine g_machine;
+
+// Service calls after which a busy program lets its host look in (a test's checks, a
+// terminal's input), so that a loop that never waits still cannot lock the host out.
+constexpr uint32_t kBusyCallsPerLook = 4096;
+
+void InitBiosDataArea() {
+  using pc::PokeB;
+  using pc::PokeW;
+  PokeB(0x40, 0x49, 3);      // video mode 3
+  PokeW(0x40, 0x4A, 80);     // columns
+  PokeW(0x40, 0x4C, 4096);   // page size
+  PokeW(0x40, 0x50, 0);      // cursor of page 0 at column 0, row 0
+  PokeB(0x40, 0x60, 7);      // cursor end line
+  PokeB(0x40, 0x61, 6);      // cursor start line
+  PokeB(0x40, 0x62, 0);      // active page
+  PokeW(0x40, 0x63, 0x3D4);  // CRT controller port
+  PokeB(0x40, 0x84, 24);     // rows - 1
+  PokeB(0x40, 0x85, 16);     // character height
+  PokeB(0x40, 0x17, 0);      // shift flags
+}
+
+}  // namespace
+
+namespace pc {
+namespace detail {
+
+Machine& M() {
+  return g_machine;
+}
+
+void DispatchAndLook() {
+  Machine& m = g_machine;
+  DispatchMouseEvents();
+  if (++m.BusyCalls >= kBusyCallsPerLook && m.TheHost) {
+    m.BusyCalls = 0;
+    m.TheHost->Wait(m.TheHost->NowMicros());
+    DispatchMouseEvents();
+  }
+}
+
+void Service() {
+  DispatchAndLook();
+}
+
+bool PollIsIdle(PollKind kind, uint32_t answer) {
+  PollRecord& p = g_machine.Polls[kind];
+  bool idle = p.Valid && p.Activity == g_machine.Activity && p.Answer == answer;
+  p.Valid = true;
+  p.Activity = g_machine.Activity;
+  p.Answer = answer;
+  return idle;
+}
+
+void WaitFor(uint64_t deadline_micros) {
+  Machine& m = g_machine;
+  m.BusyCalls = 0;
+  if (m.TheHost) m.TheHost->Wait(deadline_micros + m.StartMicros);
+  DispatchMouseEvents();
+}
+
+}  // namespace detail
+
+void ResetMachine(Host& host, const MachineConfig& config) {
+  std::memset(static_cast<void*>(&g_machine), 0, sizeof g_machine);
+  g_machine.TheHost = &host;
+  g_machine.Config = config;
+  g_machine.StartMicros = host.NowMicros();
+  g_machine.InterruptFlag = true;
+  InitBiosDataArea();
+  // A mouse driver hooks interrupt 33h: the offset half of its vector is non-zero.
+  if (config.MousePresent) {
+    PokeW(0, 0xCC, 0x0110);
+    PokeW(0, 0xCE, 0xC800);
+  }
+  // The screen as DOS leaves it: blank, light grey on black.
+  for (uint16_t off = 0; off < 4000; off += 2) PokeW(kColourTextSegment, off, 0x0720);
+  g_machine.Console.TextAttr = 0x07;
+  g_machine.Console.BreakCheck = true;
+  detail::ResetVga();
+  detail::ResetKeyboard();
+  detail::ResetMouseDriver();
+}
+
+int RunProgram(Host& host, const MachineConfig& config, void (*entry)()) {
+  ResetMachine(host, config);
+  std::memset(__start_veq_state, 0, static_cast<size_t>(__stop_veq_state - __start_veq_state));
+  PrepareConsole();
+  try {
+    entry();
+  } catch (const ProgramEnd& end) {
+    return end.ExitCode;
+  }
+  return 0;
+}
+
+Host& CurrentHost() {
+  return *g_machine.TheHost;
+}
+const MachineConfig& CurrentConfig() {
+  return g_machine.Config;
+}
+
+}  // namespace pc

@@ -1,0 +1,114 @@
+// The virtual PC's internal state, shared by the platform's own files. Not for the system's code.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/registers.h"
+
+namespace pc::detail {
+
+struct VgaState {
+  uint8_t Dac[768];
+  uint8_t DacWriteIndex, DacWriteComponent;
+  uint8_t DacReadIndex, DacReadComponent;
+  uint8_t SequencerIndex;
+  uint8_t Sequencer[8];
+  uint8_t GraphicsIndex;
+  uint8_t Graphics[16];
+  uint8_t AttributePalette[16];
+  uint8_t Plane2[65536];
+};
+
+struct KeyboardState {
+  uint16_t Ring[512];  // character in the low byte, scan code in the high byte
+  int Head;            // next key to take
+  int Count;
+};
+
+struct ConsoleState {
+  bool BreakCheck;
+  uint8_t TextAttr;
+  bool ScanPending;  // the second byte of an extended key waits
+  uint8_t PendingScan;
+};
+
+struct HandlerCall {
+  uint16_t Conditions, X, Y, Buttons;
+};
+
+struct MouseDriverState {
+  int X, Y;  // exact position in driver units
+  int MinX, MaxX, MinY, MaxY;
+  int Granularity;  // positions read back rounded down to multiples of this
+  uint8_t Buttons;
+  uint16_t PressCount[3], ReleaseCount[3];
+  int LastPressX[3], LastPressY[3], LastReleaseX[3], LastReleaseY[3];
+  FarProc Handler;
+  uint16_t HandlerMask;
+  bool HaveReport;
+  int ReportX, ReportY;  // last host report, 640 x 400
+  HandlerCall Pending[64];
+  int PendingHead, PendingCount;
+};
+
+enum PollKind { kPollKey, kPollRetrace, kPollMouse, kPollKinds };
+
+struct PollRecord {
+  bool Valid;
+  uint64_t Activity;
+  uint32_t Answer;
+};
+
+struct FileState {
+  int ErrorNumber;    // DOS error of the last failed file operation
+  char Message[200];  // the host's description of it
+  char TempName[96];  // temporary file to remove when the program stops on the error
+  int OpenHandle;     // its descriptor + 1 while open, 0 when closed
+};
+
+struct Machine {
+  Host* TheHost;
+  MachineConfig Config;
+  uint64_t StartMicros;
+  uint8_t Ram[1 << 20];
+  VgaState Vga;
+  KeyboardState Keyboard;
+  ConsoleState Console;
+  MouseDriverState Mouse;
+  FileState File;
+  bool InterruptFlag;
+  bool InHandler;
+  uint64_t Activity;
+  PollRecord Polls[kPollKinds];
+  uint64_t LastRetraceRead;  // time of the last read of 3DAh
+  uint64_t SeenRetrace;      // number (+1) of the last vertical retrace a read reported
+  uint32_t BusyCalls;        // service calls since the host last had the turn
+};
+
+Machine& M();
+
+// Every service of the virtual PC starts here: lets a waiting mouse event reach the handler.
+void Service();
+// Something changed that a polling program could see.
+inline void NoteActivity() {
+  ++M().Activity;
+}
+// True when a poll finds exactly what it found last time with nothing else happening between:
+// the program is idle and may be put to sleep.
+bool PollIsIdle(PollKind kind, uint32_t answer);
+// Lets the host block until input or the deadline, then dispatches what arrived.
+void WaitFor(uint64_t deadline_micros);
+// Calls the mouse driver's handler for events waiting, when interrupts allow.
+void DispatchMouseEvents();
+
+// The input status register (3DAh) as read now, and when its retrace bit next changes.
+uint8_t ReadInputStatus();
+uint64_t NextRetraceChange(uint64_t now);
+
+void ResetVga();
+void ResetMouseDriver();
+void ResetKeyboard();
+
+}  // namespace pc::detail
