@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/registers.h"
+
 #pragma pack(push, 1)
 struct MouseEvent {
   uint16_t EventBits;  // driver condition bits without bit 0; 0 = no event
@@ -36,13 +38,25 @@ struct MouseStateRecord {
 extern MouseStateRecord MouseState;
 
 // True once a driver answered MouseStart.
-inline bool MousePresent() { return MouseState.MousePresent != 0; }
+inline bool MousePresent() {
+  return MouseState.MousePresent != 0;
+}
 
 void MouseStart();
 void GetMouseEvent(MouseEvent& event);
 void HidePointer();
 void ShowPointer();
 void MouseShutdown();
+
+// The driver's event handler (function 0Ch, all seven conditions): AX = condition bits,
+// CX = horizontal position, DX = vertical position. Runs at interrupt time.
+void MouseEventHandler(pc::Registers& regs);
+
+// A menu that copies a new image under a shown pointer brackets the copy with these two: the
+// first keeps the handler off the pointer, the second draws the pointer over the new image and
+// saves the new image's cells under it, so that a later erase puts back the new cells.
+void BeginRedrawUnderPointer();
+void EndRedrawUnderPointer();
 
 uint8_t ReadCellAttr(uint16_t col, uint16_t row);
 void WriteCellAttr(uint16_t col, uint16_t row, uint8_t attr);
