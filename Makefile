@@ -49,7 +49,7 @@ sanitize: deps
 	ctest --preset sanitize -j $(JOBS)
 
 bench: build
-	./build/bench/veq_bench
+	for b in build/bench/*_bench; do $$b; done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,0 +1,145 @@
+// Console line output, the keyboard and the waits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/headless/headless.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/registers.h"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::ResetMachine(host_, {});
+    pc::PrepareConsole();
+  }
+  static std::string Row(int row) {
+    std::string s;
+    for (int c = 0; c < 80; ++c) s += static_cast<char>(pc::TextMemory()[((row - 1) * 80 + c) * 2]);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  static uint8_t Attr(int col, int row) {
+    return pc::TextMemory()[((row - 1) * 80 + col - 1) * 2 + 1];
+  }
+  headless::VirtualHost host_;
+};
+
+TEST_F(ConsoleTest, LinesGoDownThenScrollAtTheLastRowInTheConsoleColours) {
+  pc::SetTextColours(15, 0);
+  for (int i = 1; i <= 24; ++i) pc::WriteLine("line " + std::to_string(i));
+  EXPECT_EQ(Row(1), "line 1");
+  EXPECT_EQ(Row(24), "line 24");
+  EXPECT_EQ(pc::WhereY(), 25);
+  // The 25th line fills the last row, and its line end scrolls the screen up.
+  pc::SetTextColours(14, 1);
+  pc::WriteLine("line 25");
+  EXPECT_EQ(Row(1), "line 2");
+  EXPECT_EQ(Row(24), "line 25");
+  EXPECT_EQ(Row(25), "");
+  EXPECT_EQ(pc::WhereY(), 25);
+  EXPECT_EQ(Attr(1, 1), 0x0F);
+  EXPECT_EQ(Attr(1, 24), 0x1E);
+  EXPECT_EQ(Attr(80, 25), 0x1E) << "the new last row is blank in the console colours";
+  EXPECT_EQ(pc::WhereX(), 1);
+}
+
+TEST_F(ConsoleTest, ALineLongerThanTheScreenWrapsToTheNextRow) {
+  pc::WriteLine(std::string(85, 'x'));
+  EXPECT_EQ(Row(1), std::string(80, 'x'));
+  EXPECT_EQ(Row(2), "xxxxx");
+  EXPECT_EQ(pc::WhereY(), 3);
+}
+
+TEST_F(ConsoleTest, ClearScreenBlanksEveryCellAndHomesTheCursor) {
+  pc::WriteLine("hello");
+  pc::SetTextColours(15, 0);
+  pc::ClearScreen();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), "");
+  EXPECT_EQ(Attr(40, 13), 0x0F);
+  EXPECT_EQ(pc::WhereX(), 1);
+  EXPECT_EQ(pc::WhereY(), 1);
+}
+
+TEST_F(ConsoleTest, GotoOutsideTheWindowIsIgnored) {
+  pc::GotoXY(10, 5);
+  pc::GotoXY(81, 5);
+  pc::GotoXY(10, 26);
+  pc::GotoXY(0, 1);
+  EXPECT_EQ(pc::WhereX(), 10);
+  EXPECT_EQ(pc::WhereY(), 5);
+}
+
+TEST_F(ConsoleTest, ExtendedKeyReadsAsZeroThenItsScanCode) {
+  EXPECT_FALSE(pc::KeyPressed());
+  pc::PushKey('a', 30);
+  pc::PushKey(0, 72);  // Up
+  EXPECT_TRUE(pc::KeyPressed());
+  EXPECT_EQ(pc::ReadKey(), 'a');
+  EXPECT_EQ(pc::ReadKey(), 0);
+  EXPECT_TRUE(pc::KeyPressed()) << "the scan code is still to be read";
+  EXPECT_EQ(pc::ReadKey(), 72);
+  EXPECT_FALSE(pc::KeyPressed());
+}
+
+TEST_F(ConsoleTest, FlushDiscardsEveryKeyTypedSoFar) {
+  for (int i = 0; i < 300; ++i) pc::PushKey('x', 45);
+  EXPECT_EQ(pc::KeysWaiting(), 300) << "the buffer holds pasted text";
+  pc::Registers r;
+  r.ax = 0x0C06;
+  r.dx = 0x00FF;
+  pc::Int21(r);
+  EXPECT_EQ(pc::KeysWaiting(), 0);
+  EXPECT_FALSE(pc::KeyPressed());
+}
+
+TEST_F(ConsoleTest, ReadKeyWaitsForAKeyOnTheClock) {
+  host_.ScheduleKey(2'000'000, {'q', 16});
+  EXPECT_EQ(pc::ReadKey(), 'q');
+  EXPECT_GE(pc::NowMicros(), 2'000'000u);
+  EXPECT_LT(pc::NowMicros(), 2'000'000u + pc::kFrameMicros);
+}
+
+TEST_F(ConsoleTest, DelayWaitsItsTimeAndKeepsKeysTypedMeanwhile) {
+  host_.ScheduleKey(10'000'000, {'k', 37});
+  pc::Delay(29900);
+  EXPECT_EQ(pc::NowMicros(), 29'900'000u);
+  EXPECT_EQ(pc::KeysWaiting(), 1);
+}
+
+TEST_F(ConsoleTest, TonesReachTheHost) {
+  pc::Sound(800);
+  pc::Delay(150);
+  pc::NoSound();
+  ASSERT_EQ(host_.Tones().size(), 2u);
+  EXPECT_EQ(host_.Tones()[0].Hz, 800);
+  EXPECT_EQ(host_.Tones()[1].Hz, 0);
+  EXPECT_EQ(host_.Tones()[1].Micros - host_.Tones()[0].Micros, 150'000u);
+}
+
+TEST_F(ConsoleTest, DateComesFromTheHostWithItsDayOfTheWeek) {
+  host_.SetDate({1994, 1, 1, 6});
+  pc::Registers r;
+  r.ax = 0x2A00;
+  pc::Int21(r);
+  EXPECT_EQ(r.cx, 1994);
+  EXPECT_EQ(r.DH(), 1);
+  EXPECT_EQ(r.DL(), 1);
+  EXPECT_EQ(r.AL(), 6);
+}
+
+TEST_F(ConsoleTest, MultitaskerCheckAnswersPlainDos) {
+  pc::Registers r;
+  r.ax = 0x2B01;
+  r.cx = 0x4445;
+  r.dx = 0x5351;
+  pc::Int21(r);
+  EXPECT_EQ(r.AL(), 0xFF);
+}
+
+}  // namespace

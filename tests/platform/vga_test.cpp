@@ -1,0 +1,153 @@
+// The VGA's colour registers, the input status register's timing and the video BIOS answers.
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/headless/headless.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+#include "platform/registers.h"
+#include "platform/vga.h"
+
+namespace {
+
+class VgaTest : public ::testing::Test {
+ protected:
+  void Reset(pc::MachineConfig config = {}) { pc::ResetMachine(host_, config); }
+  void SetUp() override { Reset(); }
+  headless::VirtualHost host_;
+};
+
+TEST_F(VgaTest, StandardTextColoursThroughTheAttributePalette) {
+  struct Case {
+    int colour;
+    uint32_t rgb;
+  };
+  const Case cases[] = {{0, 0x000000},  {1, 0x0000AA}, {6, 0xAA5500},  // colour 6 is brown
+                        {7, 0xAAAAAA},  {8, 0x555555}, {9, 0x5555FF},
+                        {14, 0xFFFF55}, {15, 0xFFFFFF}};
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::AttributeColourRgb(c.colour), c.rgb) << "colour " << c.colour;
+  EXPECT_EQ(pc::AttributePaletteEntry(6), 0x14);
+  EXPECT_EQ(pc::AttributePaletteEntry(8), 0x38);
+}
+
+TEST_F(VgaTest, DacDataPortStepsRedGreenBlueThenTheNextColour) {
+  pc::PortOut(0x3C8, 0x14);
+  const uint8_t values[] = {1, 2, 3, 4, 5, 6};
+  for (uint8_t v : values) pc::PortOut(0x3C9, v);
+  const uint8_t* dac = pc::DacColours();
+  EXPECT_EQ(dac[0x14 * 3 + 0], 1);
+  EXPECT_EQ(dac[0x14 * 3 + 2], 3);
+  EXPECT_EQ(dac[0x15 * 3 + 0], 4);
+  EXPECT_EQ(dac[0x15 * 3 + 2], 6);
+
+  // Reading from index 0 walks all 768 bytes in the same order.
+  pc::PortOut(0x3C7, 0);
+  uint8_t read[768];
+  for (uint8_t& b : read) b = pc::PortIn(0x3C9);
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(read[i], dac[i]) << "byte " << i;
+
+  // The write index wraps from colour 255 to colour 0; values keep their low six bits.
+  pc::PortOut(0x3C8, 255);
+  for (int i = 0; i < 4; ++i) pc::PortOut(0x3C9, 0xFF);
+  EXPECT_EQ(dac[255 * 3], 63);
+  EXPECT_EQ(dac[0], 63);
+  EXPECT_EQ(dac[1], 0);
+}
+
+TEST_F(VgaTest, RetraceFollowsTheVirtualClockAt70Hz) {
+  // Wait for a retrace to start, as the fader does, and time a few of them.
+  auto wait_retrace_start = [] {
+    while (pc::PortIn(0x3DA) & 8) {
+    }
+    while (!(pc::PortIn(0x3DA) & 8)) {
+    }
+    return pc::NowMicros();
+  };
+  uint64_t first = wait_retrace_start();
+  uint64_t last = first;
+  for (int i = 0; i < 70; ++i) last = wait_retrace_start();
+  EXPECT_NEAR(static_cast<double>(last - first) / 70.0, 1e6 / pc::kFrameRate, 1.0);
+  // During retrace the display is not drawing either.
+  EXPECT_TRUE(pc::InVerticalRetrace(last));
+  EXPECT_TRUE(pc::DisplayBlank(last));
+}
+
+TEST_F(VgaTest, DisplayEnableBitIsSetOutsideTheDrawnArea) {
+  int blank = 0, total = 0;
+  for (uint64_t t = 0; t < pc::kFrameMicros; t += 3) {
+    ++total;
+    blank += pc::DisplayBlank(t);
+  }
+  // 49 of 449 lines are blanking, and a fifth of each drawn line.
+  double expected = (49.0 + 400.0 * 0.2) / 449.0;
+  EXPECT_NEAR(static_cast<double>(blank) / total, expected, 0.01);
+}
+
+TEST_F(VgaTest, RetraceSleptThroughIsStillSeenOnce) {
+  host_.AdvanceTo(host_.NowMicros() + 5 * pc::kFrameMicros + pc::kFrameMicros / 2);
+  pc::PortIn(0x3DA);
+  // Skip over a whole retrace without reading, as a late-waking host may.
+  host_.AdvanceTo(host_.NowMicros() + pc::kFrameMicros);
+  EXPECT_EQ(pc::PortIn(0x3DA) & 8, 8);
+  EXPECT_EQ(pc::PortIn(0x3DA) & 8, 0);
+}
+
+struct Query {
+  const char* name;
+  uint16_t ax, bx, cx;
+};
+
+pc::Registers Ask(const Query& q) {
+  pc::Registers r;
+  r.ax = q.ax;
+  r.bx = q.bx;
+  r.cx = q.cx;
+  pc::Int10(r);
+  return r;
+}
+
+TEST_F(VgaTest, VideoQueriesAnswerAsAVgaWithColourDisplay) {
+  pc::Registers mode = Ask({"mode", 0x0F00, 0, 0});
+  EXPECT_EQ(mode.AL(), 3);
+  EXPECT_EQ(mode.AH(), 80);
+  EXPECT_EQ(mode.BH(), 0);
+  EXPECT_EQ(Ask({"1Ch", 0x1C00, 0, 0x0007}).AL(), 0x1C);
+  EXPECT_EQ(Ask({"12h/32h", 0x1200, 0x0032, 0}).AL(), 0x12);
+  pc::Registers ega = Ask({"12h/10h", 0x1200, 0x0010, 0xFFFF});
+  EXPECT_NE(ega.BL(), 0x10);
+  EXPECT_NE(ega.cx, 0xFFFF);
+  pc::Registers dcc = Ask({"1Ah", 0x1A00, 0, 0});
+  EXPECT_EQ(dcc.AL(), 0x1A);
+  EXPECT_EQ(dcc.BL(), 8);
+}
+
+TEST_F(VgaTest, WithoutVgaDisplayQueriesOnlySaveStateAnswers) {
+  Reset({.VgaDisplayQueries = false});
+  EXPECT_EQ(Ask({"1Ch", 0x1C00, 0, 0x0007}).AL(), 0x1C);
+  pc::Registers ega = Ask({"12h/10h", 0x1200, 0x0010, 0xFFFF});
+  EXPECT_EQ(ega.BL(), 0x10);
+  EXPECT_EQ(ega.cx, 0xFFFF);
+  EXPECT_NE(Ask({"1Ah", 0x1A00, 0, 0}).AL(), 0x1A);
+}
+
+TEST_F(VgaTest, CursorFunctionsKeepTheBiosCursor) {
+  pc::Registers r;
+  r.ax = 0x0100;
+  r.cx = 0x0E00;  // hidden
+  pc::Int10(r);
+  r = {};
+  r.ax = 0x0200;
+  r.dx = 0x0A05;  // row 10, column 5
+  pc::Int10(r);
+  r = {};
+  r.ax = 0x0300;
+  pc::Int10(r);
+  EXPECT_EQ(r.DH(), 10);
+  EXPECT_EQ(r.DL(), 5);
+  EXPECT_EQ(r.CH(), 0x0E);
+  EXPECT_EQ(r.CL(), 0x00);
+}
+
+}  // namespace
