@@ -100,7 +100,7 @@ bool KeyPressed() {
   detail::Service();
   bool answer = detail::M().Console.ScanPending || detail::KeyWaiting();
   if (!answer && detail::PollIsIdle(detail::kPollKey, 0)) {
-    detail::WaitFor(NextFrameMicros());
+    detail::WaitFor(NextFrameMicros(), WaitReason::Input);
     answer = detail::M().Console.ScanPending || detail::KeyWaiting();
     detail::PollIsIdle(detail::kPollKey, answer);
   } else if (answer) {
@@ -117,7 +117,7 @@ uint8_t ReadKey() {
     c.ScanPending = false;
     return c.PendingScan;
   }
-  while (!detail::KeyWaiting()) detail::WaitFor(NextFrameMicros());
+  while (!detail::KeyWaiting()) detail::WaitFor(NextFrameMicros(), WaitReason::Input);
   uint16_t key = detail::TakeKey();
   uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   if (ch == 0) {
@@ -131,7 +131,7 @@ void Delay(uint16_t ms) {
   detail::Service();
   detail::NoteActivity();
   uint64_t deadline = NowMicros() + uint64_t{ms} * 1000;
-  while (NowMicros() < deadline) detail::WaitFor(deadline);
+  while (NowMicros() < deadline) detail::WaitFor(deadline, WaitReason::Time);
   detail::NoteActivity();
 }
 

@@ -52,6 +52,7 @@ void DispatchAndLook() {
   DispatchMouseEvents();
   if (++m.BusyCalls >= kBusyCallsPerLook && m.TheHost) {
     m.BusyCalls = 0;
+    m.Reason = WaitReason::Busy;
     m.TheHost->Wait(m.TheHost->NowMicros());
     DispatchMouseEvents();
   }
@@ -70,9 +71,10 @@ bool PollIsIdle(PollKind kind, uint32_t answer) {
   return idle;
 }
 
-void WaitFor(uint64_t deadline_micros) {
+void WaitFor(uint64_t deadline_micros, WaitReason reason) {
   Machine& m = g_machine;
   m.BusyCalls = 0;
+  m.Reason = reason;
   if (m.TheHost) m.TheHost->Wait(deadline_micros + m.StartMicros);
   DispatchMouseEvents();
 }
@@ -110,6 +112,10 @@ int RunProgram(Host& host, const MachineConfig& config, void (*entry)()) {
     return end.ExitCode;
   }
   return 0;
+}
+
+WaitReason CurrentWaitReason() {
+  return g_machine.Reason;
 }
 
 Host& CurrentHost() {

@@ -24,6 +24,15 @@ struct ProgramEnd {
   int ExitCode;
 };
 
+// Why the program waits at this moment (for hosts and tests).
+enum class WaitReason : uint8_t {
+  Busy,     // not waiting: a busy program lets the host look in
+  Time,     // a timed wait (Delay)
+  Retrace,  // waiting for the display's retrace
+  Input,    // polling the keyboard or the mouse and finding nothing new
+};
+WaitReason CurrentWaitReason();
+
 // Resets the machine to its start state under this host: memory zeroed, the BIOS data area for
 // colour text mode 3 (80 x 25, 16-line characters), the standard VGA colours, plane 2 holding a
 // code page 437 font, an empty keyboard buffer, the mouse driver as configured.

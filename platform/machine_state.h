@@ -85,6 +85,7 @@ struct Machine {
   uint64_t LastRetraceRead;  // time of the last read of 3DAh
   uint64_t SeenRetrace;      // number (+1) of the last vertical retrace a read reported
   uint32_t BusyCalls;        // service calls since the host last had the turn
+  WaitReason Reason;         // why the program waits now
 };
 
 Machine& M();
@@ -99,7 +100,7 @@ inline void NoteActivity() {
 // the program is idle and may be put to sleep.
 bool PollIsIdle(PollKind kind, uint32_t answer);
 // Lets the host block until input or the deadline, then dispatches what arrived.
-void WaitFor(uint64_t deadline_micros);
+void WaitFor(uint64_t deadline_micros, WaitReason reason);
 // Calls the mouse driver's handler for events waiting, when interrupts allow.
 void DispatchMouseEvents();
 

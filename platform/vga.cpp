@@ -100,7 +100,7 @@ uint8_t PortIn(uint16_t port) {
       uint8_t value = detail::ReadInputStatus();
       // Only the retrace bit counts as news: a loop waiting on it may sleep until it changes.
       if (detail::PollIsIdle(detail::kPollRetrace, value & 0x08)) {
-        detail::WaitFor(detail::NextRetraceChange(NowMicros()));
+        detail::WaitFor(detail::NextRetraceChange(NowMicros()), WaitReason::Retrace);
         value = detail::ReadInputStatus();
         detail::PollIsIdle(detail::kPollRetrace, value & 0x08);
       }

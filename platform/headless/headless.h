@@ -106,6 +106,9 @@ class Session {
   // Runs until the predicate holds, checked at every pause; false (and a test failure with the
   // screen printed) on time-out.
   bool RunUntil(const std::function<bool()>& done, uint64_t timeout_ms, std::string_view what);
+  // Runs until the program waits for input with nothing timed going on: the screen is settled
+  // (fades and pauses done). Fails the test on time-out.
+  bool WaitUntilIdle(uint64_t timeout_ms = 120000);
   // Runs for this much virtual time (or until the program ends).
   void Advance(uint64_t ms);
   // Runs until the program ends; returns its exit code (fails the test and returns -1 on

@@ -155,6 +155,11 @@ bool Session::WaitForText(std::string_view text, int column, int row, uint64_t t
                   timeout_ms, what.str());
 }
 
+bool Session::WaitUntilIdle(uint64_t timeout_ms) {
+  return RunUntil([] { return pc::CurrentWaitReason() == pc::WaitReason::Input; }, timeout_ms,
+                  "the program to wait for input");
+}
+
 void Session::Advance(uint64_t ms) {
   uint64_t end = host_.NowMicros() + ms * 1000;
   while (!exited_ && host_.NowMicros() < end) Resume(end);

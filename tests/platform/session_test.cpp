@@ -109,3 +109,19 @@ TEST(SessionTest, NamedKeysGiveThePcsCharacterAndScanCode) {
 }
 
 }  // namespace
+
+namespace {
+
+void PauseThenPoll() {
+  pc::Delay(500);
+  for (;;) pc::KeyPressed();
+}
+
+TEST(SessionTest, IdleMeansWaitingForInputAfterTimedWork) {
+  headless::Session s(PauseThenPoll);
+  ASSERT_TRUE(s.WaitUntilIdle());
+  EXPECT_GE(s.NowMs(), 500u);
+  EXPECT_LT(s.NowMs(), 520u);
+}
+
+}  // namespace

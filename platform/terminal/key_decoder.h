@@ -1,0 +1,121 @@
+// Terminal input decoded into what a PC keyboard and mouse give: keys as (character, scan code)
+// pairs, the pointer as a cell with its buttons, and the terminal's replies to our queries.
+//
+// The decoder knows the sequences of xterm, VTE, rxvt and the Linux console (and the kitty
+// form of modified keys). A lone Esc is told from the start of a sequence by a time-out. Text
+// arrives as UTF-8 and becomes its code page 437 code where there is one. Bracketed paste is
+// typed key by key. An unknown or broken sequence is dropped whole: none of its bytes come out
+// as typed characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace terminal {
+
+// How long a lone Esc (or the start of a sequence) waits for the rest.
+constexpr uint64_t kEscapeTimeoutMicros = 40000;
+
+// BIOS shift flags (0040:0017).
+constexpr uint8_t kShiftFlag = 0x02, kCtrlFlag = 0x04, kAltFlag = 0x08;
+
+struct DecodedKey {
+  uint8_t Character;
+  uint8_t ScanCode;
+  uint8_t Shift;  // shift flags the key was typed with
+};
+
+struct DecodedMouse {
+  int Column, Row;  // terminal cell, from 0
+  uint8_t Buttons;  // pc::kLeftButton | kRightButton | kMiddleButton held after this report
+  uint8_t Shift;
+};
+
+enum class ReplyKind : uint8_t {
+  DeviceAttributes,  // primary device attributes (the answer every terminal gives)
+  ModeReport,        // DECRPM: Mode, Value (0 unknown, 1 set, 2 reset, 3/4 permanent)
+  CursorStyle,       // DECRQSS for DECSCUSR: Value is the style, -1 when refused
+};
+
+struct DecodedReply {
+  ReplyKind Kind;
+  int Mode;
+  int Value;
+};
+
+class InputSink {
+ public:
+  virtual void Key(const DecodedKey& key) = 0;
+  virtual void Mouse(const DecodedMouse& mouse) = 0;
+  virtual void Reply(const DecodedReply& reply) = 0;
+
+ protected:
+  ~InputSink() = default;
+};
+
+class KeyDecoder {
+ public:
+  // Decodes bytes that arrived at this time. A sequence may be split over several calls.
+  void Feed(const uint8_t* bytes, size_t count, uint64_t now_micros, InputSink& sink);
+  // When the bytes held back must be settled (a lone Esc typed, or a broken sequence
+  // dropped); 0 when nothing is held back.
+  uint64_t Deadline() const;
+  // Settles what is held back once its deadline has passed.
+  void Expire(uint64_t now_micros, InputSink& sink);
+  bool InPaste() const { return paste_; }
+  // Forgets everything held back and the button state (after the terminal was lost a while).
+  void Reset();
+
+ private:
+  enum class State : uint8_t {
+    Ground,
+    Escape,         // ESC
+    EscapeEscape,   // ESC ESC: Alt+Esc, or Alt with a sequence
+    Csi,            // ESC [
+    LinuxFunction,  // ESC [ [
+    X10Mouse,       // ESC [ M and three bytes
+    Ss3,            // ESC O
+    String,         // ESC P, ESC ], ESC _, ESC ^, ESC X up to ST (or BEL)
+    StringEscape,   // ESC inside a string
+    Discard,        // an overlong sequence, dropped up to its final byte
+    Utf8,
+  };
+
+  void Byte(uint8_t b, InputSink& sink);
+  void Ground(uint8_t b, InputSink& sink);
+  void StartEscape(InputSink& sink);
+  void EndSequence();
+  void FinishCsi(uint8_t final_byte, InputSink& sink);
+  void FinishSs3(uint8_t final_byte, InputSink& sink);
+  void FinishString(InputSink& sink);
+  void FinishX10Mouse(InputSink& sink);
+  void Emit(uint8_t character, uint8_t scan, uint8_t shift, InputSink& sink);
+  void EmitText(char32_t c, InputSink& sink);
+  void EmitMouse(int code, int x, int y, bool release, InputSink& sink);
+  void AltKey(char c, InputSink& sink);
+  // A key given by its character code and xterm modifiers (kitty, modifyOtherKeys).
+  void CodedKey(int code, int mods, InputSink& sink);
+  // Parameters of the collected CSI / SS3 bytes.
+  int ParseParams(int* params, int max, char* marker) const;
+
+  static constexpr int kMaxSequence = 64;
+  static constexpr int kMaxString = 128;
+
+  State state_ = State::Ground;
+  bool alt_ = false;       // ESC ESC [ ...: the sequence's key with Alt
+  bool paste_ = false;     // inside a bracketed paste
+  bool paste_cr_ = false;  // the last pasted byte was CR (CR LF is one Enter)
+  uint8_t buttons_ = 0;
+  uint8_t seq_[kMaxSequence] = {};
+  int len_ = 0;
+  uint8_t string_kind_ = 0;  // 'P', ']', '_', '^', 'X'
+  uint8_t str_[kMaxString] = {};
+  int str_len_ = 0;
+  bool str_overflow_ = false;
+  char32_t utf8_ = 0;
+  int utf8_left_ = 0;
+  char32_t utf8_min_ = 0;
+  uint64_t last_byte_micros_ = 0;
+};
+
+}  // namespace terminal
