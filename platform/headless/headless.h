@@ -165,6 +165,7 @@ class Session {
   bool program_turn_ = false;
   bool exited_ = false;
   bool aborting_ = false;
+  bool started_ = false;
   int exit_code_ = -1;
   uint8_t buttons_ = 0;
   int mouse_x_ = 320, mouse_y_ = 200;

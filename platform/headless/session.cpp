@@ -107,6 +107,7 @@ void Session::Resume(uint64_t until_micros) {
   std::unique_lock lock(mutex_);
   if (exited_) return;
   run_limit_ = until_micros;
+  started_ = true;
   program_turn_ = true;
   cv_.notify_all();
   cv_.wait(lock, [this] { return !program_turn_; });
@@ -131,6 +132,8 @@ void Session::Host::Wait(uint64_t deadline_micros) {
 bool Session::RunUntil(const std::function<bool()>& done, uint64_t timeout_ms,
                        std::string_view what) {
   uint64_t end = host_.NowMicros() + timeout_ms * 1000;
+  // The machine is reset when the program starts: nothing is checked before that.
+  if (!started_) Resume(end);
   for (;;) {
     if (done()) return true;
     if (exited_) {
