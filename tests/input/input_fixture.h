@@ -105,8 +105,16 @@ class InputTest : public ::testing::Test {
 
   // Keys at successive moments 100 ms apart (longer than a refusal's tone), after anything
   // scheduled before.
-  void Keys(std::initializer_list<std::string_view> names) {
-    for (std::string_view name : names) Stroke(headless::NamedKey(name));
+  // A name of the form "#130" is that character code typed as itself.
+  void Keys(const std::vector<std::string_view>& names) {
+    for (std::string_view name : names) Key(name);
+  }
+  void Key(std::string_view name) {
+    if (name.size() > 1 && name[0] == '#') {
+      Code(static_cast<uint8_t>(std::stoi(std::string(name.substr(1)))));
+    } else {
+      Stroke(headless::NamedKey(name));
+    }
   }
   void Stroke(headless::KeyStroke key) {
     host_.ScheduleKey(next_ms_ * 1000, key);
