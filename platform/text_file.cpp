@@ -103,6 +103,13 @@ void RewriteFile(TextFile& file) {
   detail::Service();
   if (Failed()) return;
   if (file.Handle >= 0) Discard(file);
+  // A report the user has made read-only is refused, as DOS refuses to create over it, even
+  // though the rename below could replace it.
+  if (faccessat(AT_FDCWD, file.Name, F_OK, AT_EACCESS) == 0 &&
+      faccessat(AT_FDCWD, file.Name, W_OK, AT_EACCESS) != 0) {
+    Fail(file, "cannot create", errno);
+    return;
+  }
   // The temporary file lies in the target's own directory, so the rename stays on one disk.
   const char* slash = std::strrchr(file.Name, '/');
   int dir_len = slash ? static_cast<int>(slash - file.Name + 1) : 0;

@@ -101,6 +101,15 @@ TEST_F(TextFileTest, FailuresEndTheProgramWithTheDosErrorNumber) {
   EXPECT_EQ(Slurp(dir_ / "ro" / "VEQ.APP"), "previous report");
 }
 
+TEST_F(TextFileTest, AReadOnlyReportIsAccessDeniedAndKept) {
+  headless::WithoutFileOverride no_override;
+  std::ofstream(dir_ / "VEQ.APP") << "protected";
+  fs::permissions(dir_ / "VEQ.APP", fs::perms::owner_read);
+  EXPECT_EQ(WriteReport(dir_ / "VEQ.APP"), 5);
+  EXPECT_EQ(Slurp(dir_ / "VEQ.APP"), "protected");
+  EXPECT_EQ(FilesIn(dir_), 1);
+}
+
 TEST_F(TextFileTest, MissingDirectoryIsPathNotFound) {
   EXPECT_EQ(WriteReport(dir_ / "nowhere" / "VEQ.APP"), 3);
   EXPECT_EQ(host_.LastErrorNumber(), 3);
