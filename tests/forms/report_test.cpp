@@ -1,0 +1,218 @@
+// The report file written straight from the application record, and the date line.
+#include "forms/report.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/position_menu.h"
+#include "forms/application_record.h"
+#include "platform/headless/headless.h"
+#include "platform/machine.h"
+#include "tests/forms/application_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using forms_test::CrLfLines;
+
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::ResetMachine(host_, {});
+    ResetApplication();
+    previous_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "veq-report-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  std::string Report() { return forms_test::ReadWholeFile(dir_ / "VEQ.APP"); }
+
+  headless::VirtualHost host_;
+  fs::path previous_, dir_;
+};
+
+void FillWorkedExample() {
+  ApplicationRecordType& r = ApplicationRecord;
+  r.Handle = "Pixel Moth";
+  r.RealName = "Sam Sample";
+  r.PhoneNumber = "555-555-0147";
+  r.DataNumber = "555-555-0148";
+  r.City = "Springfield";
+  r.State = "IL";
+  r.ZipCode = "12345";
+  r.YearsBbsing = 4;
+  r.BestTimeToCall = "Evenings after 8 pm";
+  r.CurrentAffils = "None";
+  r.PastAffils = "Two small groups";
+  r.People[0] = "Alpha One";
+  r.People[1] = "Beta Two";
+  r.People[2] = "Gamma Three";
+  r.Boards[0] = "First Board";
+  r.Boards[1] = "Second Board";
+  r.Boards[2] = "Third Board";
+  r.YearsInCraft = 3;
+  r.ProgramsUsed = "Text paint programs";
+  r.Specialties = "Logos and fonts";
+  r.AnimationAnsis = 1;
+  r.HundredLineAnsis = 0;
+  r.RatedAbility = 7;
+}
+
+const std::vector<std::string> kWorkedExample = {
+    "-- VeQ Application for ANSi Artist",
+    "-- Wednesday June 15, 1994",
+    "",
+    "[- General User Info -]",
+    "Handle: Pixel Moth",
+    "Real Name: Sam Sample",
+    "City: Springfield  State: IL  Zip Code: 12345",
+    "Phone Number: 555-555-0147  Data Number: 555-555-0148",
+    "Years BBSing: 4",
+    "Best time to call: Evenings after 8 pm",
+    "Current Affils: None",
+    "Past Affils: Two small groups",
+    "3 Vouchers: Alpha One",
+    "            Beta Two",
+    "            Gamma Three",
+    "3 Boards: First Board",
+    "          Second Board",
+    "          Third Board",
+    "",
+    "[- ANSi Artist Info -]",
+    "Years Drawing: 3",
+    "Programs Used: Text paint programs",
+    "Specialties: Logos and fonts",
+    "Animations: Yes",
+    "1OO+ Line Ansis: No",
+    "Rated Ability: 7",
+    "",
+    " -*- VeQ ANSi/VGA DESiGN '94 -*-",
+    "VeQApplicationGeneratorV1.21",
+};
+
+TEST_F(ReportTest, TheWorkedExampleGivesItsTwentyNineLinesByteForByte) {
+  host_.SetDate({1994, 6, 15, 3});
+  FillWorkedExample();
+  WriteReport(PositionAnsiArtist);
+  ASSERT_EQ(kWorkedExample.size(), 29u);
+  EXPECT_EQ(Report(), CrLfLines(kWorkedExample));
+  EXPECT_EQ(forms_test::NamesIn(dir_), std::vector<std::string>{"VEQ.APP"});
+}
+
+// Every position writes the same header and general section with its own name, then only its
+// own answers: the members of the other positions are never reported.
+TEST_F(ReportTest, EachPositionReportsItsOwnSectionAndNoOtherMembers) {
+  host_.SetDate({1994, 6, 15, 3});
+  FillWorkedExample();
+  ApplicationRecordType& r = ApplicationRecord;
+  r.Languages = "Pascal";
+  r.YearsCoding = 2;
+  r.VgaLoaders = 1;
+  r.SvgaArt = 1;
+  r.Modems[0] = "HST";
+  r.CourieredBefore = 1;
+  r.PhreaksCalls = 1;
+  r.BbsName = "Board";
+  r.BbsNumbers[1] = "555";
+  r.Nodes = 4;
+  r.Users = 250;
+  r.LdUsers = 40;
+  r.DateUp = "1993";
+  const struct {
+    uint8_t position;
+    std::vector<std::string> section;
+  } cases[] = {
+      {PositionVgaArtist,
+       {"[- VGA Artist Info -]", "Years Drawing: 3", "Programs Used: Text paint programs",
+        "Specialties: Logos and fonts", "SVGA Art: Yes", "Rated Ability: 7"}},
+      {PositionCoder,
+       {"[- Coder Info -]", "Years Coding: 2", "Languages: Pascal", "Code VGA/SVGA loaders: Yes",
+        "Rated Ability: 7"}},
+      {PositionCourier,
+       {"[- Courier Info -]", "Modem types/speeds: HST", std::string(20, ' '), std::string(20, ' '),
+        "Couriered Before: Yes", "Call out everyday: No", "Call anywhere in the U.S.: No",
+        "Call overseas: No", "Phreak: Yes"}},
+      {PositionLiterature,
+       {"[- Literature Info -]", "Years Writing: 3", "Specialties: Logos and fonts",
+        "Rated Ability: 7"}},
+      {PositionMusician,
+       {"[- Musician Info -]", "Years making music: 3", "Programs Used: Text paint programs",
+        "Specialties: Logos and fonts", "Rated Ability: 7"}},
+      {PositionDistSite,
+       {"[- Dist. Site Info -]", "BBS Name: Board", "BBS Numbers: ", std::string(13, ' ') + "555",
+        std::string(13, ' '), "Nodes: 4", "Users: 250  LD Users: 40",
+        "Board Affils: ", "Date up since: 1993", "Current Nets: "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(PositionName(c.position));
+    WriteReport(c.position);
+    std::vector<std::string> lines = kWorkedExample;
+    lines[0] = std::string("-- VeQ Application for ") + PositionName(c.position);
+    lines.erase(lines.begin() + 19, lines.begin() + 26);
+    lines.insert(lines.begin() + 19, c.section.begin(), c.section.end());
+    EXPECT_EQ(Report(), CrLfLines(lines));
+  }
+}
+
+TEST_F(ReportTest, ALongAnswerIsWrittenWholeOnOneLine) {
+  const std::string answer(75, 'x');
+  ApplicationRecord.Specialties = std::string_view(answer);
+  WriteReport(PositionLiterature);
+  const std::string line = "Specialties: " + answer + "\r\n";
+  EXPECT_EQ(line.size(), 90u);  // 88 characters and the line end
+  EXPECT_NE(Report().find("\r\n" + line), std::string::npos);
+}
+
+TEST_F(ReportTest, DateStampJoinsWeekdayMonthDayAndYear) {
+  const struct {
+    pc::HostDate date;
+    const char* stamp;
+  } cases[] = {
+      {{1994, 1, 1, 6}, "Saturday January 1, 1994"},
+      {{1994, 6, 15, 3}, "Wednesday June 15, 1994"},
+      {{1999, 12, 31, 5}, "Friday December 31, 1999"},
+      {{2024, 9, 8, 0}, "Sunday September 8, 2024"},
+  };
+  for (const auto& c : cases) {
+    host_.SetDate(c.date);
+    EXPECT_EQ(DateStamp().view(), c.stamp);
+  }
+  host_.SetDate({1994, 1, 1, 6});
+  WriteReport(PositionCoder);
+  const std::string header = "-- VeQ Application for Coder\r\n-- Saturday January 1, 1994\r\n\r\n[";
+  EXPECT_EQ(Report().substr(0, header.size()), header);
+}
+
+TEST_F(ReportTest, ResetApplicationClearsEveryAnswerAndSetsTheBoardCountsToOne) {
+  FillWorkedExample();
+  ApplicationRecord.Modems[2] = "x";
+  ApplicationRecord.PhreaksCalls = 1;
+  ApplicationRecord.YearsCoding = 5;
+  ApplicationRecord.Nodes = 9;
+  PositionChoice = 5;
+  ResetApplication();
+  ApplicationRecordType expected{};
+  expected.Nodes = 1;
+  expected.Users = 1;
+  expected.LdUsers = 1;
+  EXPECT_EQ(std::memcmp(&ApplicationRecord, &expected, sizeof expected), 0);
+  EXPECT_EQ(PositionChoice, 5);
+}
+
+TEST(PositionNameTest, NamesTheEightButtons) {
+  const char* names[] = {"ANSi Artist", "VGA Artist", "Coder",      "Courier",
+                         "Literature",  "Musician",   "Dist. Site", "QUiT"};
+  for (uint8_t p = 1; p <= 8; ++p) EXPECT_STREQ(PositionName(p), names[p - 1]);
+}
+
+}  // namespace
