@@ -1,0 +1,440 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/mouse_driver.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_modes.h"
+#include "platform/vga.h"
+
+namespace terminal {
+namespace {
+
+constexpr uint64_t kBellGapMicros = 100000;
+constexpr uint64_t kQueryTimeoutMicros = 300000;
+constexpr uint64_t kDrainTimeoutMicros = 200000;
+// Keys decoded but not yet taken into the PC's buffer (a long paste waits here).
+constexpr int kKeyQueueSize = 16384;
+
+uint64_t MonotonicMicros() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+bool Contains(const char* text, const char* part) {
+  return text && std::strstr(text, part) != nullptr;
+}
+
+void Capture(Frame& f) {
+  std::memcpy(f.Text, pc::TextMemory(), sizeof f.Text);
+  for (int i = 0; i < 16; ++i) f.Colours[i] = pc::AttributeColourRgb(i);
+  f.CursorColumn = pc::PeekB(pc::kBiosDataSegment, 0x50);
+  f.CursorRow = pc::PeekB(pc::kBiosDataSegment, 0x51);
+  f.CursorEnd = pc::PeekB(pc::kBiosDataSegment, 0x60);
+  f.CursorStart = pc::PeekB(pc::kBiosDataSegment, 0x61);
+}
+
+}  // namespace
+
+TerminalInfo DetectTerminal(const char* term, const char* colorterm) {
+  TerminalInfo info;
+  bool linux_console = term && std::strncmp(term, "linux", 5) == 0;
+  bool direct = Contains(colorterm, "truecolor") || Contains(colorterm, "24bit") ||
+                Contains(term, "-direct") || Contains(term, "kitty") ||
+                Contains(term, "alacritty") || Contains(term, "foot") ||
+                Contains(term, "wezterm") || Contains(term, "iterm") || Contains(term, "contour");
+  if (direct)
+    info.Caps.Colours = ColourDepth::Direct;
+  else if (Contains(term, "256"))
+    info.Caps.Colours = ColourDepth::Palette256;
+  else
+    info.Caps.Colours = ColourDepth::Ansi16;
+  if (linux_console) {
+    info.Caps.Cursor = CursorDialect::LinuxConsole;
+    info.Mouse = false;  // its mouse goes through gpm, not through the terminal
+    info.Queries = false;
+  }
+  return info;
+}
+
+struct TerminalHost::State {
+  DecodedKey Keys[kKeyQueueSize];
+  int KeyHead = 0, KeyCount = 0;
+  Frame Last{};
+  bool HaveLast = false;
+  bool Pending = false;  // a changed screen waits for the next frame
+  bool ForceFull = false;
+  uint64_t PresentedFrame = 0;
+  bool HavePresented = false;
+  uint64_t LastBell = 0;
+  bool HaveBell = false;
+  bool DeviceAttributesSeen = false;
+  bool Synchronized = false;
+  bool CursorWasHidden = false;
+  int CursorStyle = -1;
+  bool InputDelivered = false;
+  bool Suspended = false;
+};
+
+TerminalHost::TerminalHost(int in_fd, int out_fd, const TerminalInfo& info)
+    : s_(std::make_unique<State>()), in_(in_fd), out_(out_fd), info_(info) {
+  out_buffer_.reserve(256 * 1024);
+  renderer_.Configure(info.Caps);
+}
+
+TerminalHost::~TerminalHost() = default;
+
+uint64_t TerminalHost::NowMicros() {
+  return MonotonicMicros();
+}
+
+pc::HostDate TerminalHost::Today() {
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return pc::HostDate{static_cast<uint16_t>(local.tm_year + 1900),
+                      static_cast<uint8_t>(local.tm_mon + 1), static_cast<uint8_t>(local.tm_mday),
+                      static_cast<uint8_t>(local.tm_wday)};
+}
+
+void TerminalHost::RuntimeError(int error_number, const char* message) {
+  error_number_ = error_number;
+  error_message_ = message ? message : "";
+}
+
+void TerminalHost::Sound(uint16_t hz) {
+  if (hz == 0) return;
+  uint64_t now = NowMicros();
+  if (s_->HaveBell && now - s_->LastBell < kBellGapMicros) return;
+  s_->HaveBell = true;
+  s_->LastBell = now;
+  WriteAll(out_, "\a", 1);
+}
+
+void TerminalHost::Write(const std::string& bytes) {
+  WriteAll(out_, bytes.data(), bytes.size());
+  bytes_written_ += bytes.size();
+}
+
+void TerminalHost::Measure() {
+  struct winsize ws {};
+  int columns = kScreenColumns, rows = kScreenRows;
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    columns = ws.ws_col;
+    rows = ws.ws_row;
+  }
+  renderer_.Resize(columns, rows);
+  s_->ForceFull = true;
+}
+
+// --- input ---
+
+void TerminalHost::Key(const DecodedKey& key) {
+  State& s = *s_;
+  if (s.KeyCount == kKeyQueueSize) return;  // beyond even this queue: dropped, as on a PC
+  s.Keys[(s.KeyHead + s.KeyCount) % kKeyQueueSize] = key;
+  ++s.KeyCount;
+}
+
+void TerminalHost::Mouse(const DecodedMouse& mouse) {
+  if (renderer_.TooSmall()) return;  // the screen is not there to point at
+  int column = std::clamp(mouse.Column - renderer_.OriginColumn(), 0, kScreenColumns - 1);
+  int row = std::clamp(mouse.Row - renderer_.OriginRow(), 0, kScreenRows - 1);
+  pc::SetShiftFlags(mouse.Shift);
+  // The top-left pixel of the cell (a cell is 8 x 16 pixels): the driver's cell is this cell.
+  pc::ReportPointer(column * 8, row * 16, mouse.Buttons);
+  s_->InputDelivered = true;
+}
+
+void TerminalHost::Reply(const DecodedReply& reply) {
+  State& s = *s_;
+  switch (reply.Kind) {
+    case ReplyKind::DeviceAttributes:
+      s.DeviceAttributesSeen = true;
+      return;
+    case ReplyKind::ModeReport:
+      if (reply.Mode == 2026) s.Synchronized = reply.Value == 1 || reply.Value == 2;
+      if (reply.Mode == 25) s.CursorWasHidden = reply.Value == 2 || reply.Value == 4;
+      return;
+    case ReplyKind::CursorStyle:
+      s.CursorStyle = reply.Value;
+      return;
+  }
+}
+
+bool TerminalHost::DeliverKeys() {
+  State& s = *s_;
+  bool any = false;
+  while (s.KeyCount > 0 && pc::KeysWaiting() < pc::kKeyBufferSize) {
+    const DecodedKey& k = s.Keys[s.KeyHead];
+    pc::SetShiftFlags(k.Shift);
+    pc::PushKey(k.Character, k.ScanCode);
+    s.KeyHead = (s.KeyHead + 1) % kKeyQueueSize;
+    --s.KeyCount;
+    any = true;
+  }
+  return any;
+}
+
+bool TerminalHost::ReadInput() {
+  uint8_t bytes[4096];
+  for (;;) {
+    ssize_t n = read(in_, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return true;
+    if (n < 0) return false;  // EIO: the terminal has gone
+    if (n == 0) return true;
+    decoder_.Feed(bytes, static_cast<size_t>(n), NowMicros(), *this);
+    if (static_cast<size_t>(n) < sizeof bytes) return true;
+  }
+}
+
+// --- output ---
+
+void TerminalHost::Present(bool force) {
+  State& s = *s_;
+  Frame frame;
+  Capture(frame);
+  force |= s.ForceFull;
+  if (!force && s.HaveLast && std::memcmp(&frame, &s.Last, sizeof frame) == 0) {
+    s.Pending = false;
+    return;
+  }
+  // At most one picture per frame of the virtual display.
+  uint64_t number = pc::FrameNumber();
+  if (!force && s.HavePresented && number == s.PresentedFrame) {
+    s.Pending = true;
+    return;
+  }
+  out_buffer_.clear();
+  renderer_.Render(frame, out_buffer_);
+  Write(out_buffer_);
+  s.Last = frame;
+  s.HaveLast = true;
+  s.PresentedFrame = number;
+  s.HavePresented = true;
+  s.Pending = false;
+  s.ForceFull = false;
+}
+
+// --- signals ---
+
+void TerminalHost::Suspend() {
+  RestoreTerminal();
+  s_->Suspended = true;
+  StopProcess();
+  Resume();
+}
+
+void TerminalHost::Resume() {
+  s_->Suspended = false;
+  ReenterRawMode();
+  SwitchOnAgain();
+  decoder_.Reset();
+  Measure();
+  renderer_.Invalidate();
+  Present(true);
+}
+
+void TerminalHost::TakeSignals() {
+  while (int sig = TakeSignal()) {
+    switch (sig) {
+      case SIGWINCH:
+        Measure();
+        Present(true);
+        break;
+      case SIGTSTP:
+        Suspend();
+        break;
+      case SIGCONT:
+        Resume();
+        break;
+      default:  // SIGTERM, SIGHUP, SIGINT, SIGQUIT: the end, with 128 + the signal
+        end_signal_ = sig;
+        pc::EndProgram(128 + sig);
+    }
+  }
+}
+
+void TerminalHost::Wait(uint64_t deadline_micros) {
+  State& s = *s_;
+  s.InputDelivered = false;
+  bool delivered = DeliverKeys();
+  for (;;) {
+    TakeSignals();
+    Present(false);
+    uint64_t now = NowMicros();
+    if (delivered || s.InputDelivered || now >= deadline_micros) return;
+    uint64_t until = deadline_micros;
+    if (s.Pending) {
+      // The machine's next frame, in this clock.
+      uint64_t next = pc::NextFrameMicros() + (now - pc::NowMicros());
+      until = std::min(until, std::max(next, now + 1));
+    }
+    if (uint64_t d = decoder_.Deadline()) until = std::min(until, d);
+    struct pollfd fds[2] = {{in_, POLLIN, 0}, {SignalPipe(), POLLIN, 0}};
+    uint64_t wait = until > now ? until - now : 0;
+    struct timespec ts = {static_cast<time_t>(wait / 1000000),
+                          static_cast<long>(wait % 1000000) * 1000};
+    int n = ppoll(fds, 2, &ts, nullptr);
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      bool alive = ReadInput();
+      if (!alive || ((fds[0].revents & POLLHUP) && !(fds[0].revents & POLLIN))) {
+        end_signal_ = SIGHUP;  // the terminal has gone: as if it had hung up
+        pc::EndProgram(128 + SIGHUP);
+      }
+    }
+    decoder_.Expire(NowMicros(), *this);
+    delivered |= DeliverKeys();
+  }
+}
+
+// --- start and end ---
+
+void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_input) {
+  State& s = *s_;
+  s.DeviceAttributesSeen = false;
+  uint64_t end = NowMicros() + timeout_micros;
+  while (!s.DeviceAttributesSeen) {
+    uint64_t now = NowMicros();
+    if (now >= end) break;
+    struct pollfd fd = {in_, POLLIN, 0};
+    int ms = static_cast<int>((end - now + 999) / 1000);
+    int n = poll(&fd, 1, ms);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !ReadInput()) break;
+    if (fd.revents & POLLHUP) break;
+  }
+  if (!keep_input) s.KeyCount = 0;
+}
+
+bool TerminalHost::Start() {
+  State& s = *s_;
+  if (!EnterRawMode(in_, out_)) return false;
+  if (info_.Queries) {
+    // Synchronized update supported?  Cursor shown?  Its style?  Then the device attributes,
+    // which every terminal answers, so that their reply says the others have come.
+    static const char kQueries[] = "\x1b[?2026$p\x1b[?25$p\x1bP$q q\x1b\\\x1b[c";
+    WriteAll(out_, kQueries, sizeof kQueries - 1);
+    AwaitDeviceAttributes(kQueryTimeoutMicros, true);
+    info_.Caps.SynchronizedUpdate = s.Synchronized;
+  }
+  renderer_.Configure(info_.Caps);
+
+  SwitchOn("\x1b[?1049h", "\x1b[?1049l");  // the alternate screen
+  RecordRestore("\x1b[0m");
+  SwitchOn("\x1b[?25l", s.CursorWasHidden ? "" : "\x1b[?25h");
+  if (info_.Caps.Cursor == CursorDialect::LinuxConsole) {
+    RecordRestore("\x1b[?0c");
+  } else {
+    char style[16];
+    std::snprintf(style, sizeof style, "\x1b[%d q", s.CursorStyle >= 0 ? s.CursorStyle : 0);
+    RecordRestore(style);
+  }
+  SwitchOn("\x1b[?7l", "\x1b[?7h");        // no automatic wrap at the last column
+  SwitchOn("\x1b[?2004h", "\x1b[?2004l");  // bracketed paste
+  if (info_.Mouse)                         // buttons, motion with and without buttons, SGR encoding
+    SwitchOn("\x1b[?1000h\x1b[?1003h\x1b[?1006h", "\x1b[?1006l\x1b[?1003l\x1b[?1000l");
+  if (info_.Caps.SynchronizedUpdate) RecordRestore("\x1b[?2026l");
+  Measure();
+  return true;
+}
+
+void TerminalHost::Finish(bool print_final_screen) {
+  if (!TerminalTaken()) return;
+  // The modes go off first, still in raw mode, so that the answer to one more query can be read:
+  // everything the terminal sent before it (keys, mouse reports) is then read and dropped.
+  SwitchOff();
+  if (info_.Queries && end_signal_ != SIGHUP) {
+    WriteAll(out_, "\x1b[c", 3);
+    AwaitDeviceAttributes(kDrainTimeoutMicros, false);
+  }
+  RestoreSettings();
+  ForgetModes();
+  RemoveSignalHandlers();
+  if (!print_final_screen) return;
+  // As on a PC, where the last screen stays: its text, without the trailing blanks.
+  const uint8_t* text = pc::TextMemory();
+  std::string lines;
+  std::string row_text;
+  size_t keep = 0;
+  for (int row = 0; row < kScreenRows; ++row) {
+    row_text.clear();
+    size_t row_keep = 0;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      uint8_t c = text[(row * kScreenColumns + column) * 2];
+      char32_t u = pc::kCp437ToUnicode[c];
+      if (c == 0xFF) u = ' ';
+      if (u < 0x80) {
+        row_text.push_back(static_cast<char>(u));
+      } else if (u < 0x800) {
+        row_text.push_back(static_cast<char>(0xC0 | (u >> 6)));
+        row_text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+      } else {
+        row_text.push_back(static_cast<char>(0xE0 | (u >> 12)));
+        row_text.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        row_text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+      }
+      if (u != ' ') row_keep = row_text.size();
+    }
+    row_text.resize(row_keep);
+    lines += row_text;
+    lines.push_back('\n');
+    if (row_keep > 0) keep = lines.size();
+  }
+  lines.resize(keep);
+  WriteAll(out_, lines.data(), lines.size());
+}
+
+int RunInTerminal(void (*entry)()) {
+  const char* term = std::getenv("TERM");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("veqapp: this program needs a terminal: its input and output must both be one.\n",
+               stderr);
+    return 1;
+  }
+  if (!term || !*term || std::strcmp(term, "dumb") == 0) {
+    std::fputs(
+        "veqapp: this terminal (TERM=dumb) cannot show a full screen; please run veqapp in a "
+        "terminal emulator such as xterm.\n",
+        stderr);
+    return 1;
+  }
+  TerminalInfo info = DetectTerminal(term, std::getenv("COLORTERM"));
+  auto host = std::make_unique<TerminalHost>(STDIN_FILENO, STDOUT_FILENO, info);
+  if (!InstallSignalHandlers() || !host->Start()) {
+    RestoreTerminal();
+    std::fputs("veqapp: cannot take the terminal.\n", stderr);
+    return 1;
+  }
+  pc::MachineConfig config;
+  config.MousePresent = info.Mouse;
+  config.VgaDisplayQueries = false;  // no loadable font: the attribute pointer
+  int code = pc::RunProgram(*host, config, entry);
+  bool normal_end = host->EndSignal() == 0 && host->ErrorNumber() == 0;
+  host->Finish(normal_end);
+  if (host->ErrorNumber() != 0)
+    std::fprintf(stderr, "Runtime error %d: %s\n", host->ErrorNumber(),
+                 host->ErrorMessage().c_str());
+  return code;
+}
+
+}  // namespace terminal

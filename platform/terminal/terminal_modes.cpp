@@ -1,0 +1,135 @@
+#include "platform/terminal/terminal_modes.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace terminal {
+namespace {
+
+constexpr int kMaxModes = 16;
+constexpr size_t kMaxSequence = 32;
+
+struct Mode {
+  char On[kMaxSequence];
+  char Off[kMaxSequence];
+};
+
+// Plain static storage: the restore may run inside a signal handler.
+Mode g_modes[kMaxModes];
+volatile sig_atomic_t g_mode_count = 0;
+struct termios g_saved;
+volatile sig_atomic_t g_taken = 0;
+int g_in_fd = -1, g_out_fd = -1;
+
+void CopySequence(char* to, const char* from) {
+  size_t n = from ? std::strlen(from) : 0;
+  if (n >= kMaxSequence) n = kMaxSequence - 1;
+  std::memcpy(to, from ? from : "", n);
+  to[n] = 0;
+}
+
+void Record(const char* on, const char* off) {
+  int n = g_mode_count;
+  if (n == kMaxModes) return;
+  CopySequence(g_modes[n].On, on);
+  CopySequence(g_modes[n].Off, off);
+  g_mode_count = n + 1;  // published only when complete
+}
+
+void MakeRaw(struct termios& t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  // Reads return at once with what is there: the host blocks in ppoll, never in read.
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+}
+
+}  // namespace
+
+void WriteAll(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, data, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
+bool EnterRawMode(int in_fd, int out_fd) {
+  if (tcgetattr(in_fd, &g_saved) != 0) return false;
+  g_in_fd = in_fd;
+  g_out_fd = out_fd;
+  struct termios raw = g_saved;
+  MakeRaw(raw);
+  if (tcsetattr(in_fd, TCSAFLUSH, &raw) != 0) return false;
+  g_taken = 1;
+  return true;
+}
+
+void ReenterRawMode() {
+  if (g_in_fd < 0) return;
+  struct termios raw = g_saved;
+  MakeRaw(raw);
+  tcsetattr(g_in_fd, TCSADRAIN, &raw);
+  g_taken = 1;
+}
+
+void SwitchOn(const char* on, const char* off) {
+  WriteAll(g_out_fd, on, std::strlen(on));
+  Record(on, off);
+}
+
+void RecordRestore(const char* off) {
+  Record("", off);
+}
+
+void SwitchOnAgain() {
+  for (int i = 0; i < g_mode_count; ++i)
+    WriteAll(g_out_fd, g_modes[i].On, std::strlen(g_modes[i].On));
+}
+
+void SwitchOff() {
+  if (!g_taken) return;
+  // One write of everything, so that no other output can come between.
+  char all[kMaxModes * kMaxSequence];
+  size_t len = 0;
+  for (int i = g_mode_count - 1; i >= 0; --i) {
+    size_t n = std::strlen(g_modes[i].Off);
+    std::memcpy(all + len, g_modes[i].Off, n);
+    len += n;
+  }
+  WriteAll(g_out_fd, all, len);
+}
+
+void RestoreSettings() {
+  if (!g_taken) return;
+  tcdrain(g_out_fd);
+  tcsetattr(g_in_fd, TCSAFLUSH, &g_saved);  // also drops what was typed and not read
+  g_taken = 0;
+}
+
+void RestoreTerminal() {
+  SwitchOff();
+  RestoreSettings();
+}
+
+void ForgetModes() {
+  g_mode_count = 0;
+}
+
+bool TerminalTaken() {
+  return g_taken;
+}
+
+}  // namespace terminal

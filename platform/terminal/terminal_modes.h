@@ -1,0 +1,37 @@
+// The terminal's settings and modes as start-up found them, and the way back to them from every
+// way out: a normal end, a signal, a crash. Each mode switched on is recorded with the sequence
+// that switches it off; a restore replays them, last first, and puts the saved line settings
+// back. The restore is async-signal-safe, so that a crash handler can run it.
+#pragma once
+
+#include <cstddef>
+
+namespace terminal {
+
+// Saves the line settings of in_fd and puts it into raw mode: no echo, no line editing, no
+// signals from keys (Ctrl-C, Ctrl-Z and Ctrl-\ arrive as characters), no output processing.
+// False when in_fd has no terminal settings.
+bool EnterRawMode(int in_fd, int out_fd);
+// Raw mode again after a suspension (the saved settings stay those of the first start).
+void ReenterRawMode();
+// Writes on now, and records off as the way back.
+void SwitchOn(const char* on, const char* off);
+// Records a sequence for the way back without writing anything now.
+void RecordRestore(const char* off);
+// Replays the recorded sequences, last first, drops unread input, and puts the saved line
+// settings back. Async-signal-safe. The records stay, so that a resume can switch the same
+// modes on again (SwitchOnAgain).
+void RestoreTerminal();
+// The two halves of RestoreTerminal: the modes off, then the line settings back.
+void SwitchOff();
+void RestoreSettings();
+// After a resume: writes the recorded modes' "on" sequences again, in their first order.
+void SwitchOnAgain();
+// Forgets the records (after the final restore).
+void ForgetModes();
+bool TerminalTaken();
+
+// write() of all bytes, retrying after signals; gives up on errors. Async-signal-safe.
+void WriteAll(int fd, const char* data, size_t count);
+
+}  // namespace terminal
