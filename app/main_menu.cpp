@@ -3,6 +3,7 @@
 
 #include "app/position_menu.h"
 #include "app/program_flow.h"
+#include "mouse/mouse_handler.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "screen/palette_fader.h"
@@ -101,10 +102,14 @@ void MainMenu() {
   }
 }
 
+// The image is copied under the pointer, shown or not; the bracket puts a shown pointer back
+// over the new image.
 void ShowMainMenu() {
+  BeginRedrawUnderPointer();
   ShowScreen(MainMenuScreen);
   WriteCentered(28, 52, static_cast<uint8_t>(kFirstItemRow + MenuChoice - 1), 14, 1,
                 kHighlights[MenuChoice - 1]);
+  EndRedrawUnderPointer();
 }
 
 void ShowAbout() {

@@ -1,0 +1,221 @@
+// The whole program with a mouse, headless: the start-up lines and the title wait, the main
+// menu's hover and clicks, and the About page, with either pointer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/program_flow.h"
+#include "menu_screen_support.h"
+#include "platform/mouse_driver.h"
+
+namespace {
+
+using Dac = std::array<uint8_t, 768>;
+
+const char* const kHighlights[3] = {
+    "        About VeQ        ",
+    "          Apply          ",
+    "          QUiT           ",
+};
+
+Cells MainMenuCells(int choice) {
+  Cells cells = ImageCells(MainMenuScreen);
+  Put(cells, 28, 12 + choice, 0x1E, kHighlights[choice - 1]);
+  return cells;
+}
+
+class MouseProgram {
+ protected:
+  explicit MouseProgram(bool vga) : s_(VeqMain, {.Mouse = true, .VgaDisplayQueries = vga}) {}
+
+  void ToStartUpLines() {
+    ASSERT_TRUE(s_.WaitForText("VeQ Application Generator 1.21", 1, 1));
+    palette_ = s_.Dac();
+    ASSERT_TRUE(s_.WaitForText("Microsoft compatible mouse detected!", 1, 4));
+  }
+  // Runs until the screen shows these cells (with the pointer as it stands) in full colour, and
+  // the pointer's cell is (col, row) when one is given.
+  bool At(const Cells& want, const char* what, int col = -1, int row = -1) {
+    auto there = [&] {
+      return col < 0 || (MouseState.PointerCol == col && MouseState.PointerRow == row);
+    };
+    if (!s_.RunUntil([&] { return there() && ShowsWithPointer(s_, want) && s_.Dac() == palette_; },
+                     10000, what)) {
+      std::string why;
+      ShowsWithPointer(s_, want, &why);
+      ADD_FAILURE() << what << ": " << why;
+      return false;
+    }
+    return s_.WaitUntilIdle();
+  }
+  void ToMainMenu() {
+    ToStartUpLines();
+    ASSERT_TRUE(At(ImageCells(TitleScreen), "the title"));
+    s_.Key("Enter");
+    ASSERT_TRUE(At(MainMenuCells(1), "the main menu"));
+    EXPECT_EQ(MouseState.PointerDrawn, 1);
+  }
+
+  headless::Session s_;
+  Dac palette_{};
+};
+
+// --- start-up and the title wait (glyph pointer) ---
+
+class StartUpWithMouse : public MouseProgram, public ::testing::Test {
+ protected:
+  StartUpWithMouse() : MouseProgram(true) {}
+};
+
+TEST_F(StartUpWithMouse, FourLinesThenAPauseOf800MsWithThePointerHidden) {
+  ASSERT_TRUE(s_.WaitForText("VeQ Application Generator 1.21", 1, 1));
+  palette_ = s_.Dac();
+  ASSERT_TRUE(s_.WaitForText("Microsoft compatible mouse detected!", 1, 4));
+  uint64_t shown = s_.NowMs();
+  EXPECT_NE(s_.RowText(2).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(s_.RowText(3), std::string(80, ' '));
+  EXPECT_EQ(s_.RowText(5), std::string(80, ' '));
+  EXPECT_EQ(MouseState.HideCount, 1);
+
+  // The pointer stays off the start-up lines even when the mouse moves.
+  s_.MoveMouseToCell(2, 1);
+  s_.Advance(100);
+  EXPECT_EQ(MouseState.PointerCol, 2);
+  EXPECT_EQ(MouseState.PointerDrawn, 0);
+  EXPECT_EQ(s_.TextAt(1, 1, 30), "VeQ Application Generator 1.21");
+
+  ASSERT_TRUE(s_.RunUntil([&] { return s_.Dac() != palette_; }, 5000, "the fade-out"));
+  EXPECT_GE(s_.NowMs() - shown, 800u);
+  EXPECT_LT(s_.NowMs() - shown, 850u);
+}
+
+TEST_F(StartUpWithMouse, AClickDuringThePauseEndsTheTitleWaitAtOnce) {
+  ToStartUpLines();
+  s_.MoveMouseToCell(5, 5);
+  s_.Click(pc::kLeftButton);
+  ASSERT_TRUE(s_.RunUntil(
+      [&] { return ShowsWithPointer(s_, ImageCells(TitleScreen)) && s_.Dac() == palette_; }, 10000,
+      "the title faded in"));
+  uint64_t title = s_.NowMs();
+  ASSERT_TRUE(s_.RunUntil([&] { return s_.Dac() != palette_; }, 5000, "the title fading out"));
+  EXPECT_LT(s_.NowMs() - title, 100u);
+  ASSERT_TRUE(At(MainMenuCells(1), "the main menu without a key"));
+  EXPECT_EQ(MouseState.PointerCol, 5);
+}
+
+TEST_F(StartUpWithMouse, MovingTheMouseNeverEndsTheTitleWait) {
+  ToStartUpLines();
+  ASSERT_TRUE(At(ImageCells(TitleScreen), "the title"));
+  for (int step = 0; step < 10; ++step) {
+    s_.MoveMouseToCell(step * 7, step * 2);
+    s_.Advance(500);
+  }
+  EXPECT_TRUE(ScreenShows(s_, ImageCells(TitleScreen)));
+  EXPECT_EQ(MouseState.PointerDrawn, 0);
+  s_.Release(pc::kLeftButton);  // no button was down: nothing happens
+  s_.Advance(1000);
+  EXPECT_TRUE(ScreenShows(s_, ImageCells(TitleScreen)));
+  s_.Press(pc::kRightButton);  // any button event ends it
+  EXPECT_TRUE(At(MainMenuCells(1), "the main menu after a press"));
+}
+
+// --- the main menu and About, with the glyph pointer (true) and the attribute pointer ---
+
+class MainMenuMouse : public MouseProgram, public ::testing::TestWithParam<bool> {
+ protected:
+  MainMenuMouse() : MouseProgram(GetParam()) {}
+};
+
+TEST_P(MainMenuMouse, HoverMovesTheHighlightOnlyInsideTheItemColumns) {
+  ToMainMenu();
+  EXPECT_EQ(MouseState.GraphicPointer, GetParam() ? 1 : 0);
+  const struct {
+    int Col, Row, Choice;
+  } steps[] = {
+      {26, 13, 1}, {52, 13, 1}, {40, 11, 1}, {40, 15, 1}, {27, 13, 2}, {51, 14, 3},
+      {45, 14, 3}, {40, 12, 1}, {30, 14, 3}, {52, 12, 3}, {0, 24, 3},  {79, 0, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "pointer at " << step.Col << "," << step.Row);
+    s_.MoveMouseToCell(step.Col, step.Row);
+    ASSERT_TRUE(At(MainMenuCells(step.Choice), "the highlight", step.Col, step.Row));
+    EXPECT_EQ(MouseState.PointerDrawn, 1);
+  }
+}
+
+TEST_P(MainMenuMouse, AKeyRedrawUnderTheShownPointerKeepsItAndItsNewCells) {
+  ToMainMenu();
+  // Beside the QUiT item: the glyph arrow's block reaches into the highlight's first columns.
+  s_.MoveMouseToCell(26, 14);
+  ASSERT_TRUE(At(MainMenuCells(1), "the pointer beside QUiT", 26, 14));
+  s_.Key("Up");
+  ASSERT_TRUE(At(MainMenuCells(3), "QUiT highlighted under the pointer"));
+  EXPECT_EQ(MouseState.PointerDrawn, 1);
+  s_.Key("Down");
+  ASSERT_TRUE(At(MainMenuCells(1), "About highlighted again"));
+  s_.MoveMouseToCell(10, 3);
+  EXPECT_TRUE(At(MainMenuCells(1), "the pointer moved away", 10, 3));
+}
+
+TEST_P(MainMenuMouse, OnePressOpensAnItemButTwoButtonsOrAReleaseDoNothing) {
+  ToMainMenu();
+  s_.MoveMouseToCell(40, 13);
+  ASSERT_TRUE(At(MainMenuCells(2), "Apply", 40, 13));
+  s_.Press(pc::kLeftButton | pc::kRightButton);
+  s_.Advance(500);
+  s_.Release(pc::kLeftButton | pc::kRightButton);
+  s_.Advance(500);
+  EXPECT_TRUE(ScreenShows(s_, MainMenuCells(2)));
+  // Pressed off the items, released over QUiT: the release only moves nothing but the hover.
+  s_.MoveMouseToCell(10, 20);
+  s_.Press(pc::kLeftButton);
+  s_.Advance(500);
+  s_.MoveMouseToCell(40, 14);
+  s_.Release(pc::kLeftButton);
+  ASSERT_TRUE(At(MainMenuCells(3), "QUiT under the released button", 40, 14));
+  s_.Advance(1000);
+  EXPECT_FALSE(s_.Exited());
+  // One press on an item not yet highlighted selects and opens it.
+  s_.MoveMouseToCell(30, 12);
+  s_.Press(pc::kMiddleButton);
+  ASSERT_TRUE(At(ImageCells(AboutScreen), "the About page"));
+  EXPECT_EQ(MouseState.PointerDrawn, 0);
+}
+
+TEST_P(MainMenuMouse, APressOnQuitEndsTheProgram) {
+  ToMainMenu();
+  s_.MoveMouseToCell(51, 14);
+  s_.Press(pc::kRightButton);
+  EXPECT_EQ(s_.WaitForExit(), 0);
+  EXPECT_FALSE(pc::MouseHandlerInstalled());
+}
+
+TEST_P(MainMenuMouse, AboutEndsOnASinglePressAnywhere) {
+  ToMainMenu();
+  s_.Key("Enter");
+  ASSERT_TRUE(At(ImageCells(AboutScreen), "the About page"));
+  EXPECT_GE(MouseState.HideCount, 1);
+  // Movements, a two-button press and releases leave it, with no pointer drawn.
+  for (int step = 0; step < 5; ++step) {
+    s_.MoveMouseToCell(step * 15, step * 5);
+    s_.Advance(300);
+  }
+  s_.Press(pc::kLeftButton | pc::kMiddleButton);
+  s_.Advance(300);
+  s_.Release(pc::kLeftButton | pc::kMiddleButton);
+  s_.Advance(1000);
+  EXPECT_TRUE(ScreenShows(s_, ImageCells(AboutScreen)));
+  EXPECT_EQ(MouseState.PointerDrawn, 0);
+
+  s_.MoveMouseToCell(0, 24);
+  s_.Press(pc::kRightButton);
+  ASSERT_TRUE(At(MainMenuCells(1), "the main menu after About", 0, 24));
+  EXPECT_EQ(MouseState.PointerDrawn, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPointers, MainMenuMouse, ::testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "GlyphPointer" : "AttributePointer";
+                         });
+
+}  // namespace
