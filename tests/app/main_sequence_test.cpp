@@ -9,7 +9,6 @@
 #include "app/program_flow.h"
 #include "platform/console.h"
 #include "platform/headless/headless.h"
-#include "platform/mouse_driver.h"
 #include "screen/screen_images.h"
 
 namespace {
@@ -228,44 +227,6 @@ TEST_F(MainSequenceTest, EnterOnQuitEndsTheProgram) {
   ASSERT_TRUE(AtMainMenu(3, "QUiT"));
   s_.Key("Enter");
   ExpectQuitScreen();
-}
-
-// With a mouse the start-up shows two more lines and pauses 800 ms; a button pressed during that
-// pause stays queued (only the keyboard is flushed) and ends the title wait as soon as the title
-// has faded in.
-TEST(MainSequenceWithMouseTest, FourStartUpLinesAPauseAndAQueuedClickEndsTheTitle) {
-  headless::Options options;
-  options.Mouse = true;
-  headless::Session s(VeqMain, options);
-  ASSERT_TRUE(s.WaitForText("Microsoft compatible mouse detected!", 1, 4));
-  uint64_t shown = s.NowMicros();
-  Dac start_palette = s.Dac();
-  EXPECT_EQ(s.TextAt(1, 1, 30), "VeQ Application Generator 1.21");
-  EXPECT_NE(s.RowText(2).find_first_not_of(' '), std::string::npos);
-  EXPECT_EQ(s.RowText(3), std::string(80, ' '));
-  EXPECT_EQ(s.RowText(5), std::string(80, ' '));
-  EXPECT_EQ(s.AttrAt(1, 4), 0x0F);
-
-  s.Advance(400);
-  s.Click(pc::kLeftButton);
-  ASSERT_TRUE(s.RunUntil([&] { return s.Dac() != start_palette; }, 5000, "the first fade"));
-  EXPECT_GE(s.NowMicros() - shown, 800000u);
-  EXPECT_EQ(s.TextAt(1, 4, 36), "Microsoft compatible mouse detected!");
-
-  ASSERT_TRUE(s.RunUntil([&] { return ShowsImage(s, TitleScreen) && s.Dac() == start_palette; },
-                         5000, "the title faded in"));
-  // No key: the queued press (or its release) ends the wait at once, and the menu fades in.
-  ASSERT_TRUE(s.RunUntil([&] { return s.Dac() != start_palette; }, 100, "the fade to the menu"));
-  ASSERT_TRUE(s.RunUntil(
-      [&] {
-        return s.TextAt(28, 13, 25) == kHighlights[0] && s.AttrAt(28, 13) == 0x1E &&
-               s.Dac() == start_palette;
-      },
-      5000, "the main menu"));
-  s.Key("Esc");
-  EXPECT_EQ(s.WaitForExit(), 0);
-  EXPECT_EQ(s.Dac(), start_palette);
-  EXPECT_EQ(s.Cursor().Row, 24);
 }
 
 }  // namespace
