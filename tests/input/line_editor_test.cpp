@@ -42,6 +42,40 @@ class EditorTest : public InputTest {
   const Snapshot& BeforeLastKey() const { return host_.BeforeKey.back(); }
 };
 
+// ---- settings ----
+
+TEST_F(EditorTest, StartSetsTheDefaults) {
+  EditorSettings.PadChar = 1;
+  EditorSettings.ExitKeys[0] = 0xFF;
+  EditorStart();
+  const EditorSettingsRecord& s = EditorSettings;
+  EXPECT_EQ(s.PadChar, 250);
+  EXPECT_TRUE(s.EscapeAccepted);
+  EXPECT_TRUE(s.BeepOnError);
+  EXPECT_FALSE(s.InsertMode);
+  EXPECT_TRUE(s.AllowEmptyNumber);
+  EXPECT_FALSE(s.ReplaceOnFirstKey);
+  EXPECT_TRUE(s.BlankZero);
+  EXPECT_EQ(s.FieldFg, 0);
+  EXPECT_EQ(s.FieldBg, 7);
+  EXPECT_EQ(s.MessageFg, 12);
+  EXPECT_EQ(s.MessageBg, 0);
+  EXPECT_EQ(s.MessageRow, 0);
+  EXPECT_EQ(s.LabelFg, 15);
+  EXPECT_EQ(s.LabelBg, 0);
+  EXPECT_EQ(s.FrameFg, 15);
+  EXPECT_EQ(s.FrameBg, 0);
+  for (int key = 0; key < 256; ++key)
+    EXPECT_EQ((s.ExitKeys[key / 8] >> (key % 8)) & 1, key == 13 ? 1 : 0) << key;
+}
+
+TEST_F(EditorTest, MessagesAreWhiteOnAMonochromeAdapter) {
+  pc::PokeB(pc::kBiosDataSegment, 0x49, 7);
+  InitScreenWriter();
+  EditorStart();
+  EXPECT_EQ(EditorSettings.MessageFg, 15);
+}
+
 // ---- how the field looks ----
 
 struct LookCase {
