@@ -107,6 +107,14 @@ void Type(FieldState& f, uint8_t c, bool may_clear) {
   Draw(f);
 }
 
+void TypeOrRefuse(FieldState& f, uint8_t c, bool accepted) {
+  if (accepted) {
+    Type(f, c, true);
+  } else {
+    ErrorBeep();
+  }
+}
+
 // Acts on one key; the first matching rule wins, the exit keys before all others.
 void HandleKey(FieldState& f, KeyCode key, String& variable) {
   const FieldKind kind = f.Kind;
@@ -155,25 +163,13 @@ void HandleKey(FieldState& f, KeyCode key, String& variable) {
       ErrorBeep();
     }
   } else if (IsPunctuation(key) || key == '.') {
-    if (TextKind(kind))
-      Type(f, key, true);
-    else
-      ErrorBeep();
+    TypeOrRefuse(f, key, TextKind(kind));
   } else if (key == '+' || key == '-') {
-    if (TextKind(kind) || (kind == KindNumber && f.Cursor == 1))
-      Type(f, key, true);
-    else
-      ErrorBeep();
+    TypeOrRefuse(f, key, TextKind(kind) || (kind == KindNumber && f.Cursor == 1));
   } else if (key >= '0' && key <= '9') {
-    if (TextKind(kind) || kind == KindNumber)
-      Type(f, key, true);
-    else
-      ErrorBeep();
+    TypeOrRefuse(f, key, TextKind(kind) || kind == KindNumber);
   } else if (IsPlainLetter(key)) {
-    if (TextKind(kind) || kind == KindLetters)
-      Type(f, key, true);
-    else
-      ErrorBeep();
+    TypeOrRefuse(f, key, TextKind(kind) || kind == KindLetters);
   } else if (key == 'N' || key == 'Y') {
     if (kind == KindNumber) {
       ErrorBeep();
