@@ -384,6 +384,10 @@ const ApplicationCase kCases[] = {
      })},
 };
 
+void PrintTo(const ApplicationCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class ApplicationTest : public ::testing::TestWithParam<ApplicationCase> {};
 
 TEST_P(ApplicationTest, TheWholeApplicationGivesItsWholeReport) {

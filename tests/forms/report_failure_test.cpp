@@ -1,0 +1,147 @@
+// The report when it cannot be written: the program ends with the error number as its exit
+// status and without the closing pages, the previous report stays as it was, and no temporary
+// file is left behind. A link named VEQ.APP is replaced, not written through.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/program_flow.h"
+#include "platform/headless/file_access.h"
+#include "platform/headless/headless.h"
+#include "screen/screen_images.h"
+#include "tests/forms/application_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace forms_test;
+
+const std::string kPrevious = CrLfLines({"-- VeQ Application for Coder", "-- an earlier report"});
+
+const std::vector<std::string> kLiterature = {"Ink Well", "Jo Writer", "555-555-0121",
+                                              "",         "Boston",    "MA",
+                                              "02108",    "9",         "",
+                                              "",         "",          "",
+                                              "",         "",          "",
+                                              "",         "",          "3",
+                                              "",         "5"};
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Holds the process's file size limit low, so that writing more than a few bytes fails as on
+// a full disk; the signal such a write raises is ignored so that the write reports the error.
+class SmallDisk {
+ public:
+  SmallDisk() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit low = saved_;
+    low.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &low);
+  }
+  ~SmallDisk() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_ = SIG_DFL;
+};
+
+enum class Setup { ReadOnlyDirectory, DirectoryNamedLikeTheReport, FullDisk };
+
+struct FailureCase {
+  const char* Name;
+  Setup How;
+  int ExitCode;  // the DOS error number
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class ReportFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ReportFailureTest, EndsWithTheErrorNumberAndKeepsThePreviousReport) {
+  const FailureCase& c = GetParam();
+  // Dropped before the program's thread starts, so that it runs without the override too.
+  std::optional<headless::WithoutFileOverride> no_override;
+  if (c.How == Setup::ReadOnlyDirectory) no_override.emplace();
+  headless::Session s(VeqMain);
+  const fs::path dir = s.Directory();
+  if (c.How == Setup::DirectoryNamedLikeTheReport) {
+    fs::create_directory(dir / "VEQ.APP");
+    WriteFile(dir / "VEQ.APP" / "inside", kPrevious);
+  } else {
+    WriteFile(dir / "VEQ.APP", kPrevious);
+  }
+  if (c.How == Setup::ReadOnlyDirectory) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(OpenForm(s, 5));
+  AnswerFields(s, 5, 0, std::vector<std::string>(kLiterature.begin(), kLiterature.end() - 1));
+  ASSERT_TRUE(WaitForField(s, 5, 19));
+  int exit_code = -1;
+  {
+    std::optional<SmallDisk> small_disk;
+    if (c.How == Setup::FullDisk) small_disk.emplace();
+    s.Type("5");
+    s.Key("Enter");
+    exit_code = s.WaitForExit(20000);
+  }
+  EXPECT_EQ(exit_code, c.ExitCode);
+  EXPECT_EQ(s.ErrorNumber(), c.ExitCode);
+  EXPECT_FALSE(s.ErrorMessage().empty());
+  // No closing pages: the form's last page is still on the screen.
+  EXPECT_FALSE(ShowsImageExcept(s, ThanksScreen.Cells, {}));
+  EXPECT_EQ(s.TextAt(4, 19, 39), "Rate your ability on a scale of 1 - 10:");
+  EXPECT_EQ(s.TextAt(44, 19, 2), "5\xB0");
+
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"VEQ.APP"});
+  if (c.How == Setup::DirectoryNamedLikeTheReport) {
+    EXPECT_TRUE(fs::is_directory(dir / "VEQ.APP"));
+    EXPECT_EQ(NamesIn(dir / "VEQ.APP"), std::vector<std::string>{"inside"});
+    EXPECT_EQ(ReadWholeFile(dir / "VEQ.APP" / "inside"), kPrevious);
+  } else {
+    EXPECT_EQ(ReadWholeFile(dir / "VEQ.APP"), kPrevious);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ReportFailureTest,
+                         ::testing::Values(FailureCase{"ReadOnlyDirectory",
+                                                       Setup::ReadOnlyDirectory, 5},
+                                           FailureCase{"DirectoryNamedLikeTheReport",
+                                                       Setup::DirectoryNamedLikeTheReport, 5},
+                                           FailureCase{"FullDisk", Setup::FullDisk, 101}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A symbolic link named VEQ.APP is replaced by the new report; the file it pointed to keeps
+// what it held.
+TEST(ReportLinkTest, ALinkNamedLikeTheReportIsReplacedNotWrittenThrough) {
+  headless::Session s(VeqMain);
+  const fs::path dir = s.Directory();
+  WriteFile(dir / "elsewhere", kPrevious);
+  fs::create_symlink(dir / "elsewhere", dir / "VEQ.APP");
+  ASSERT_NO_FATAL_FAILURE(MakeApplication(s, 5, kLiterature));
+  EXPECT_EQ(FinishRun(s), 0);
+  EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"VEQ.APP", "elsewhere"}));
+  EXPECT_FALSE(fs::is_symlink(dir / "VEQ.APP"));
+  EXPECT_EQ(ReadWholeFile(dir / "elsewhere"), kPrevious);
+  const std::string report = ReadWholeFile(dir / "VEQ.APP");
+  EXPECT_EQ(report.substr(0, 35), "-- VeQ Application for Literature\r\n");
+  EXPECT_EQ(report.substr(report.size() - 30), "VeQApplicationGeneratorV1.21\r\n");
+}
+
+}  // namespace
