@@ -11,14 +11,14 @@
 //   image TitleScreen          the name of the ScreenImage constant it defines
 //
 //   legend                     one colour key a line: key, attribute byte in hex, a note
-//   . 0F  white on black
-//   b 01  blue outline
+//   . 0F  blank, white on black
+//   1 01  blue outline
 //
 //   glyphs                     25 rows, each "|" + exactly 80 characters + "|"
 //   |█▀▀▄  ...                                                                     |
 //
 //   colours                    25 rows, each "|" + exactly 80 colour keys + "|"
-//   |bbbb  ...                                                                     |
+//   |1111  ...                                                                     |
 //
 // Glyph rows hold the Unicode glyph of each cell's code page 437 character (a blank is a
 // space); colour rows hold one legend key per cell, the cell's attribute (foreground in the low
@@ -29,7 +29,7 @@
 // Every mistake is an error with the file and line: a row that is not 80 cells wide, a layer
 // that has not 25 rows, a glyph code page 437 has no code for, a key the legend lacks, a
 // legend entry that sets the blink bit (bit 7). Nothing is written unless every source is
-// sound, and the exit code is then 1, so a broken image stops the build.
+// sound; a broken one ends the tool with exit code 1, which stops the build.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -174,7 +174,7 @@ Image ReadSource(const std::string& path) {
     std::istringstream words(line);
     std::string word;
     words >> word;
-    if (word == "image" && line.find(' ') != std::string::npos && part == Part::None) {
+    if (word == "image" && line.find(' ') != std::string::npos) {
       std::string name, rest;
       words >> name;
       if (!IsIdentifier(name) || (words >> rest))
