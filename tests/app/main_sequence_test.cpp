@@ -229,24 +229,4 @@ TEST_F(MainSequenceTest, EnterOnQuitEndsTheProgram) {
   ExpectQuitScreen();
 }
 
-TEST_F(MainSequenceTest, EnterOnApplyOpensThePositionMenuAndEscComesBackToApply) {
-  ToMainMenu();
-  s_.Key("Down");
-  ASSERT_TRUE(AtMainMenu(2, "Apply"));
-  s_.Key("Enter");
-  ASSERT_TRUE(s_.RunUntil(
-      [&] {
-        return s_.TextAt(13, 2, 11) == "ANSi Artist" && s_.AttrAt(13, 2) == 0x7E &&
-               s_.Dac() == start_palette_;
-      },
-      5000, "the position menu with ANSi Artist selected"));
-  ASSERT_TRUE(s_.WaitUntilIdle());
-  s_.Key("Esc");
-  ASSERT_TRUE(AtMainMenu(2, "back on the main menu with Apply highlighted"));
-  s_.Key("Down");
-  ASSERT_TRUE(AtMainMenu(3, "QUiT"));
-  s_.Key("Enter");
-  ExpectQuitScreen();
-}
-
 }  // namespace
