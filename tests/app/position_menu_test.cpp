@@ -243,7 +243,17 @@ TEST_F(PositionMenuMouseTest, ThePointerSelectsAndASinglePressPressesTheButton) 
   s_.Advance(500);
   EXPECT_TRUE(Selected(2, "no press with two buttons, none on release"));
   s_.Click(pc::kRightButton);
-  EXPECT_TRUE(AtForm("VGA Artist", 5));
+  ASSERT_TRUE(AtForm("VGA Artist", 5));
+  // The form took the mouse handling down: a move draws no pointer over the form's picture.
+  s_.MoveMouseToCell(40, 5);
+  s_.Advance(500);
+  for (int row = 1; row <= 10; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const int at = ((row - 1) * 80 + col - 1) * 2;
+      ASSERT_EQ(s_.CharAt(col, row), FormScreen.Cells[at]) << col << ", " << row;
+      ASSERT_EQ(s_.AttrAt(col, row), FormScreen.Cells[at + 1]) << col << ", " << row;
+    }
+  }
 }
 
 }  // namespace
