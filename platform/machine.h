@@ -17,6 +17,8 @@ struct MachineConfig {
   // queries as a VGA with a colour display. A host without a loadable font says no, so that the
   // mouse handling chooses the attribute pointer; 1Ch still answers as a VGA.
   bool VgaDisplayQueries = true;
+  // False makes the adapter a CGA: none of the EGA/VGA queries (1Ch, 12h, 1Ah) answers.
+  bool EgaOrVga = true;
 };
 
 // Thrown by EndProgram and by a failed file check; caught by RunProgram.

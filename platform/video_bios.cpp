@@ -30,8 +30,11 @@ void SetMode(uint8_t mode) {
 void Int10(Registers& r) {
   detail::Service();
   detail::NoteActivity();
-  bool vga_queries = detail::M().Config.VgaDisplayQueries;
-  switch (r.AH()) {
+  const MachineConfig& config = detail::M().Config;
+  bool vga_queries = config.VgaDisplayQueries && config.EgaOrVga;
+  uint8_t function = r.AH();
+  if (!config.EgaOrVga && (function == 0x12 || function == 0x1A || function == 0x1C)) return;
+  switch (function) {
     case 0x00:  // set video mode (text modes only on this machine)
       SetMode(r.AL() & 0x7F);
       break;

@@ -132,6 +132,16 @@ TEST_F(VgaTest, WithoutVgaDisplayQueriesOnlySaveStateAnswers) {
   EXPECT_NE(Ask({"1Ah", 0x1A00, 0, 0}).AL(), 0x1A);
 }
 
+TEST_F(VgaTest, ACgaAnswersNoneOfTheEgaAndVgaQueries) {
+  Reset({.EgaOrVga = false});
+  EXPECT_EQ(Ask({"1Ch", 0x1C00, 0, 0x0007}).AL(), 0x00);
+  EXPECT_EQ(Ask({"12h/32h", 0x1200, 0x0032, 0}).AL(), 0x00);
+  pc::Registers ega = Ask({"12h/10h", 0x1200, 0x0010, 0xFFFF});
+  EXPECT_EQ(ega.BL(), 0x10);
+  EXPECT_EQ(ega.cx, 0xFFFF);
+  EXPECT_EQ(Ask({"1Ah", 0x1A00, 0, 0}).AL(), 0x00);
+}
+
 TEST_F(VgaTest, CursorFunctionsKeepTheBiosCursor) {
   pc::Registers r;
   r.ax = 0x0100;

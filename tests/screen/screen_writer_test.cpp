@@ -257,6 +257,14 @@ TEST_F(ScreenWriterTest, ColourVgaStartWritesToB800WithoutSnowCheck) {
   EXPECT_EQ(VideoState.SnowCheck, 0);
 }
 
+TEST_F(ScreenWriterTest, ColourAdapterThatIsNoEgaOrVgaGetsTheSnowCheck) {
+  pc::ResetMachine(host_, {.EgaOrVga = false});
+  VideoState = {};
+  InitScreenWriter();
+  EXPECT_EQ(VideoState.AdapterSegment, 0xB800);
+  EXPECT_EQ(VideoState.SnowCheck, 1);
+}
+
 TEST_F(ScreenWriterTest, MonochromeStartWritesToB000) {
   pc::PokeB(pc::kBiosDataSegment, 0x49, 7);
   VideoState = {};
