@@ -1,0 +1,296 @@
+#include "tests/platform/terminal/pty_terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace terminal_test {
+namespace {
+
+uint64_t NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
+    : answer_(options.AnswerQueries) {
+  directory_ = options.Directory;
+  if (directory_.empty()) {
+    char pattern[] = "/tmp/veq-pty-XXXXXX";
+    directory_ = mkdtemp(pattern);
+    own_directory_ = true;
+  }
+  vt_ = vterm_new(options.Rows, options.Columns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  callbacks_.settermprop = OnTermProp;
+  callbacks_.bell = OnBell;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_reset(screen_, 1);
+  vterm_output_set_callback(vt_, OnOutput, this);
+
+  struct winsize ws {};
+  ws.ws_col = static_cast<unsigned short>(options.Columns);
+  ws.ws_row = static_cast<unsigned short>(options.Rows);
+  int slave = -1;
+  openpty(&master_, &slave, nullptr, nullptr, &ws);
+  tcgetattr(master_, &initial_);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(master_);
+    if (login_tty(slave) != 0) _exit(125);
+    if (chdir(directory_.c_str()) != 0) _exit(126);
+    setenv("TERM", options.Term.c_str(), 1);
+    if (options.ColorTerm.empty())
+      unsetenv("COLORTERM");
+    else
+      setenv("COLORTERM", options.ColorTerm.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : options.Args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(slave);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (vt_) vterm_free(vt_);
+  if (own_directory_) {
+    std::error_code ec;
+    std::filesystem::remove_all(directory_, ec);
+  }
+}
+
+int PtyTerminal::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  switch (prop) {
+    case VTERM_PROP_CURSORVISIBLE:
+      self->cursor_visible_ = value->boolean;
+      break;
+    case VTERM_PROP_CURSORBLINK:
+      self->cursor_blink_ = value->boolean;
+      break;
+    case VTERM_PROP_CURSORSHAPE:
+      self->cursor_shape_ = value->number;
+      break;
+    case VTERM_PROP_ALTSCREEN:
+      self->alt_screen_ = value->boolean;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int PtyTerminal::OnBell(void* user) {
+  ++static_cast<PtyTerminal*>(user)->bells_;
+  return 1;
+}
+
+void PtyTerminal::OnOutput(const char* bytes, size_t len, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  if (!self->answer_) return;
+  // The emulator's replies and its keyboard and mouse reports go to the program.
+  while (len > 0) {
+    ssize_t n = write(self->master_, bytes, len);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return;
+    bytes += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+void PtyTerminal::Pump(int ms) {
+  uint64_t end = NowMs() + static_cast<uint64_t>(ms);
+  char buffer[65536];
+  for (;;) {
+    uint64_t now = NowMs();
+    int left = now >= end ? 0 : static_cast<int>(end - now);
+    struct pollfd fd = {master_, POLLIN, 0};
+    int n = poll(&fd, 1, left);
+    if (n > 0) {
+      ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got > 0) {
+        bytes_ += static_cast<uint64_t>(got);
+        output_.append(buffer, static_cast<size_t>(got));
+        vterm_input_write(vt_, buffer, static_cast<size_t>(got));
+        continue;
+      }
+      if (got < 0 && errno == EAGAIN) continue;
+      // EIO: the program has closed its side.
+      if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+      if (exited_) return;
+      struct timespec pause = {0, 5000000};
+      nanosleep(&pause, nullptr);
+    }
+    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    if (now >= end) return;
+  }
+}
+
+bool PtyTerminal::WaitFor(const std::function<bool()>& done, int timeout_ms) {
+  uint64_t end = NowMs() + static_cast<uint64_t>(timeout_ms);
+  while (!done()) {
+    if (NowMs() >= end) return false;
+    Pump(10);
+  }
+  return true;
+}
+
+bool PtyTerminal::WaitForText(std::string_view text, int column, int row, int timeout_ms) {
+  return WaitFor(
+      [&] {
+        std::string shown = RowText(row);
+        // Columns count characters: find the byte offset of the column.
+        size_t offset = 0;
+        for (int c = 0; c < column && offset < shown.size(); ++c) {
+          ++offset;
+          while (offset < shown.size() && (shown[offset] & 0xC0) == 0x80) ++offset;
+        }
+        return shown.compare(offset, text.size(), text) == 0;
+      },
+      timeout_ms);
+}
+
+void PtyTerminal::WaitQuiet(int quiet_ms, int timeout_ms) {
+  uint64_t end = NowMs() + static_cast<uint64_t>(timeout_ms);
+  for (;;) {
+    uint64_t before = bytes_;
+    Pump(quiet_ms);
+    if (bytes_ == before || NowMs() >= end || exited_) return;
+  }
+}
+
+void PtyTerminal::Send(std::string_view bytes) {
+  OnOutput(bytes.data(), bytes.size(), this);
+}
+
+void PtyTerminal::MouseMove(int column, int row) {
+  vterm_mouse_move(vt_, row, column, VTERM_MOD_NONE);
+}
+
+void PtyTerminal::MouseButton(int button, bool pressed) {
+  vterm_mouse_button(vt_, button, pressed, VTERM_MOD_NONE);
+}
+
+void PtyTerminal::Resize(int columns, int rows) {
+  vterm_set_size(vt_, rows, columns);
+  struct winsize ws {};
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH to the program
+}
+
+void PtyTerminal::Signal(int sig) {
+  if (!exited_) kill(pid_, sig);
+}
+
+int PtyTerminal::WaitExit(int timeout_ms) {
+  WaitFor([&] { return exited_; }, timeout_ms);
+  if (!exited_) return -1;
+  if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+  return -1;
+}
+
+ShownCell PtyTerminal::Cell(int column, int row) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+  VTermColor fg = cell.fg, bg = cell.bg;
+  vterm_screen_convert_color_to_rgb(screen_, &fg);
+  vterm_screen_convert_color_to_rgb(screen_, &bg);
+  ShownCell shown;
+  shown.Glyph = cell.chars[0] ? cell.chars[0] : U' ';
+  shown.Fg = (uint32_t{fg.rgb.red} << 16) | (uint32_t{fg.rgb.green} << 8) | fg.rgb.blue;
+  shown.Bg = (uint32_t{bg.rgb.red} << 16) | (uint32_t{bg.rgb.green} << 8) | bg.rgb.blue;
+  shown.Blink = cell.attrs.blink;
+  return shown;
+}
+
+std::string PtyTerminal::RowText(int row) const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string text;
+  for (int c = 0; c < columns; ++c) AppendUtf8(Cell(c, row).Glyph, text);
+  return text;
+}
+
+std::string PtyTerminal::Screen() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string all;
+  for (int r = 0; r < rows; ++r) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d|", r);
+    all += number;
+    all += RowText(r);
+    all += "|\n";
+  }
+  return all;
+}
+
+int PtyTerminal::CursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col;
+}
+
+int PtyTerminal::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row;
+}
+
+struct termios PtyTerminal::Settings() const {
+  struct termios t {};
+  tcgetattr(master_, &t);
+  return t;
+}
+
+bool SameSettings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace terminal_test

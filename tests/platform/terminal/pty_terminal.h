@@ -1,0 +1,107 @@
+// A program run in a pseudo-terminal and read back through libvterm, a terminal emulator we did
+// not write: what the program shows there is what a user's terminal would show.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace terminal_test {
+
+struct PtyOptions {
+  int Columns = 80, Rows = 25;
+  std::string Term = "xterm-256color";
+  std::string ColorTerm = "truecolor";  // empty: not set
+  std::vector<std::string> Args;        // after the program's name
+  std::string Directory;                // current directory of the program ("" = a fresh one)
+  bool AnswerQueries = true;            // libvterm's replies go back to the program
+};
+
+struct ShownCell {
+  char32_t Glyph;
+  uint32_t Fg, Bg;  // 0xRRGGBB
+  bool Blink;
+};
+
+class PtyTerminal {
+ public:
+  PtyTerminal(const std::string& program, const PtyOptions& options = {});
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Reads the program's output for this long (or until it has ended), feeding the emulator.
+  void Pump(int ms);
+  // Pumps until the condition holds; false on time-out.
+  bool WaitFor(const std::function<bool()>& done, int timeout_ms);
+  // Pumps until the text (UTF-8) stands at the terminal cell (column, row), from 0.
+  bool WaitForText(std::string_view text, int column, int row, int timeout_ms = 10000);
+  // Pumps until no output came for quiet_ms.
+  void WaitQuiet(int quiet_ms, int timeout_ms = 10000);
+
+  void Send(std::string_view bytes);
+  // Through the emulator's own keyboard and mouse (so its encodings are used).
+  void MouseMove(int column, int row);  // terminal cell from 0
+  void MouseButton(int button, bool pressed);
+
+  void Resize(int columns, int rows);
+  void Signal(int sig);
+  // Waits for the program to end: its exit code, 128 + the signal that killed it, or -1 on
+  // time-out.
+  int WaitExit(int timeout_ms = 10000);
+  bool Exited() const { return exited_; }
+
+  // --- what the terminal shows ---
+  ShownCell Cell(int column, int row) const;
+  std::string RowText(int row) const;  // UTF-8, trailing blanks kept
+  std::string Screen() const;          // all rows, numbered, for failure messages
+  int CursorColumn() const;
+  int CursorRow() const;
+  bool CursorVisible() const { return cursor_visible_; }
+  int CursorShape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
+  bool CursorBlink() const { return cursor_blink_; }
+  bool AltScreen() const { return alt_screen_; }
+  int Bells() const { return bells_; }
+
+  // --- the pty ---
+  struct termios Settings() const;  // the terminal's line settings now
+  const struct termios& InitialSettings() const { return initial_; }  // before the start
+  uint64_t BytesReceived() const { return bytes_; }
+  const std::string& Output() const { return output_; }  // everything the program wrote
+  void ClearOutput() { output_.clear(); }
+  pid_t Pid() const { return pid_; }
+  const std::string& Directory() const { return directory_; }
+
+ private:
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
+  static int OnBell(void* user);
+  static void OnOutput(const char* bytes, size_t len, void* user);
+
+  int master_ = -1;
+  struct termios initial_ {};
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool answer_ = true;
+  bool cursor_visible_ = true, cursor_blink_ = true, alt_screen_ = false;
+  int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  int bells_ = 0;
+  uint64_t bytes_ = 0;
+  std::string output_;
+  std::string directory_;
+  bool own_directory_ = false;
+};
+
+// The terminal's line settings that matter to a user, equal or not.
+bool SameSettings(const struct termios& a, const struct termios& b);
+
+}  // namespace terminal_test
