@@ -92,10 +92,14 @@ void MenuMouse() {
 
 }  // namespace
 
+// The image is copied under the pointer, shown or not; the bracket puts a shown pointer back
+// over the new image.
 void ShowPositionMenu() {
+  BeginRedrawUnderPointer();
   ShowScreen(PositionMenuScreen);
   const ButtonLabel& label = kLabels[PositionChoice - 1];
   WriteColored(label.Column, LabelRow(PositionChoice), 14, 7, label.Text);
+  EndRedrawUnderPointer();
 }
 
 void PositionMenu() {
@@ -124,17 +128,22 @@ void PressButton() {
   const uint8_t r = LabelRow(PositionChoice);
   const String80 lower_edge = RepeatChar(15, 220);
   const String80 upper_edge = RepeatChar(15, 223);
-  // Dark edges above and left, light below and right: the button looks pressed in.
+  // Dark edges above and left, light below and right: the button looks pressed in. The edges
+  // are written under the pointer, which stays on them.
+  BeginRedrawUnderPointer();
   WriteColored(11, static_cast<uint8_t>(r - 1), 8, 0, lower_edge);
   WriteColored(11, r, 8, 7, "\xB1");
   WriteColored(25, r, 15, 7, "\xB1");
   WriteColored(11, static_cast<uint8_t>(r + 1), 15, 0, upper_edge);
+  EndRedrawUnderPointer();
   pc::Delay(300);
   // And raised again, as the menu's picture draws it.
+  BeginRedrawUnderPointer();
   WriteColored(11, static_cast<uint8_t>(r - 1), 15, 0, lower_edge);
   WriteColored(11, r, 15, 7, "\xB1");
   WriteColored(25, r, 8, 7, "\xB1");
   WriteColored(11, static_cast<uint8_t>(r + 1), 8, 0, upper_edge);
+  EndRedrawUnderPointer();
   switch (PositionChoice) {
     case 1:
       AnsiArtistForm();

@@ -230,18 +230,12 @@ void MouseShutdown() {
   ResetDriver();
 }
 
+// Taking the pointer off before the writes and drawing it after them saves the new cells under
+// it, whether the writes cover the whole block (an image copy) or only part of it.
 void BeginRedrawUnderPointer() {
-  if (!S().MousePresent) return;
-  ++S().BusyCount;
+  HidePointer();
 }
 
 void EndRedrawUnderPointer() {
-  if (!S().MousePresent) return;
-  // The new image has replaced the pointer's cells: what was saved under it is gone from the
-  // screen and must not be put back. Draw it again over the new cells.
-  if (S().PointerDrawn) {
-    S().PointerDrawn = 0;
-    if (S().HideCount == 0) DrawPointer();
-  }
-  --S().BusyCount;
+  ShowPointer();
 }

@@ -52,9 +52,10 @@ void MouseShutdown();
 // CX = horizontal position, DX = vertical position. Runs at interrupt time.
 void MouseEventHandler(pc::Registers& regs);
 
-// A menu that copies a new image under a shown pointer brackets the copy with these two: the
-// first keeps the handler off the pointer, the second draws the pointer over the new image and
-// saves the new image's cells under it, so that a later erase puts back the new cells.
+// A menu that writes under a shown pointer (an image copy, a button's edges) brackets the writes
+// with these two: the pointer is taken off before them and drawn again after them, over the new
+// cells, so that a later erase puts back the new cells rather than the old ones. Under a hidden
+// pointer they draw nothing. The movements of the meantime still move the pointer.
 void BeginRedrawUnderPointer();
 void EndRedrawUnderPointer();
 

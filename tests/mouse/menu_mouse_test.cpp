@@ -213,6 +213,124 @@ TEST_P(MainMenuMouse, AboutEndsOnASinglePressAnywhere) {
   EXPECT_EQ(MouseState.PointerDrawn, 1);
 }
 
+// --- the position menu ---
+
+struct Label {
+  const char* Text;
+  int Column;
+};
+const Label kLabels[8] = {
+    {"ANSi Artist", 13}, {"VGA Artist", 13}, {"Coder", 16},      {"Courier", 15},
+    {"Literature", 13},  {"Musician", 14},   {"Dist. Site", 13}, {"QUiT", 16},
+};
+
+Cells PositionMenuCells(int k) {
+  Cells cells = ImageCells(PositionMenuScreen);
+  Put(cells, kLabels[k - 1].Column, 3 * k - 1, 0x7E, kLabels[k - 1].Text);
+  return cells;
+}
+
+// Button k sunk in: its dark and light edges swapped.
+Cells PressedCells(int k) {
+  Cells cells = PositionMenuCells(k);
+  int r = 3 * k - 1;
+  Put(cells, 11, r - 1, 0x08, std::string(15, '\xDC'));
+  Put(cells, 11, r, 0x78, "\xB1");
+  Put(cells, 25, r, 0x7F, "\xB1");
+  Put(cells, 11, r + 1, 0x0F, std::string(15, '\xDF'));
+  return cells;
+}
+
+class PositionMenuMouse : public MainMenuMouse {
+ protected:
+  void ToPositionMenu() {
+    ToMainMenu();
+    s_.Key("Down");
+    s_.Key("Enter");
+    ASSERT_TRUE(At(PositionMenuCells(1), "the position menu"));
+    EXPECT_EQ(MouseState.PointerDrawn, 1);
+  }
+};
+
+TEST_P(PositionMenuMouse, HoverOverAnyOfTheThreeRowsOfAButtonSelectsIt) {
+  ToPositionMenu();
+  int selected = 1;
+  for (int k = 8; k >= 1; --k) {
+    for (int row : {3 * k - 3, 3 * k - 2, 3 * k - 1}) {
+      for (int col : {10, 17, 24}) {
+        SCOPED_TRACE(testing::Message() << "pointer at " << col << "," << row);
+        s_.MoveMouseToCell(col, row);
+        ASSERT_TRUE(At(PositionMenuCells(k), "the selection", col, row));
+        EXPECT_EQ(MouseState.PointerDrawn, 1);
+      }
+    }
+    selected = k;
+    // Beside the buttons, and on the blank last row, the pointer changes nothing.
+    for (auto [col, row] : {std::pair{9, 3 * k - 2}, std::pair{25, 3 * k - 2}, std::pair{17, 24}}) {
+      SCOPED_TRACE(testing::Message() << "pointer at " << col << "," << row);
+      s_.MoveMouseToCell(col, row);
+      ASSERT_TRUE(At(PositionMenuCells(selected), "the selection kept", col, row));
+    }
+  }
+  // Esc leads back to the main menu, Apply highlighted, the pointer shown where it stands.
+  s_.Key("Esc");
+  ASSERT_TRUE(At(MainMenuCells(2), "the main menu after Esc", 17, 24));
+  EXPECT_EQ(MouseState.PointerDrawn, 1);
+}
+
+TEST_P(PositionMenuMouse, AReleaseOrTwoButtonsPressNothing) {
+  ToPositionMenu();
+  s_.MoveMouseToCell(15, 7);
+  ASSERT_TRUE(At(PositionMenuCells(3), "Coder selected", 15, 7));
+  s_.Press(pc::kLeftButton | pc::kMiddleButton);
+  s_.Advance(500);
+  s_.Release(pc::kLeftButton | pc::kMiddleButton);
+  s_.Advance(1000);
+  EXPECT_TRUE(ScreenShows(s_, PositionMenuCells(3)));
+  s_.MoveMouseToCell(40, 7);
+  s_.Press(pc::kLeftButton);  // off the buttons
+  s_.MoveMouseToCell(15, 8);
+  s_.Release(pc::kLeftButton);
+  s_.Advance(1000);
+  EXPECT_TRUE(ScreenShows(s_, PositionMenuCells(3)));
+  EXPECT_TRUE(pc::MouseHandlerInstalled());
+}
+
+TEST_P(PositionMenuMouse, AClickPressesTheButtonAndNoMouseEventReachesTheForm) {
+  ToPositionMenu();
+  // One press on a button not yet selected selects it and presses it.
+  s_.MoveMouseToCell(20, 6);
+  s_.Press(pc::kRightButton);
+  ASSERT_TRUE(s_.RunUntil(
+      [&] { return MouseState.PointerRow == 6 && ShowsWithPointer(s_, PressedCells(3)); }, 5000,
+      "the Coder button sunk in under the pointer"));
+  EXPECT_EQ(MouseState.PointerDrawn, 1);
+  uint64_t sunk = s_.NowMs();
+  s_.Release(pc::kRightButton);
+  ASSERT_TRUE(s_.RunUntil([&] { return !pc::MouseHandlerInstalled(); }, 5000, "the form"));
+  EXPECT_GE(s_.NowMs() - sunk, 290u);
+  EXPECT_EQ(MouseState.PointerDrawn, 0);
+  ASSERT_TRUE(s_.RunUntil([&] { return s_.TextAt(2, 11, 16).find("Coder") != std::string::npos; },
+                          10000, "the Coder form's title"));
+  ASSERT_TRUE(s_.WaitUntilIdle());
+
+  uint16_t head = MouseState.QueueHead, col = MouseState.PointerCol;
+  for (int step = 0; step < 6; ++step) {
+    s_.MoveMouseToCell(step * 11, step * 3);
+    s_.Click(pc::kLeftButton);
+    s_.Advance(200);
+  }
+  EXPECT_EQ(MouseState.QueueHead, head);
+  EXPECT_EQ(MouseState.PointerCol, col);
+  EXPECT_EQ(MouseState.PointerDrawn, 0);
+  EXPECT_FALSE(s_.Exited());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPointers, PositionMenuMouse, ::testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "GlyphPointer" : "AttributePointer";
+                         });
+
 INSTANTIATE_TEST_SUITE_P(BothPointers, MainMenuMouse, ::testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "GlyphPointer" : "AttributePointer";

@@ -287,25 +287,32 @@ TEST_F(AttributePointerTest, ARedrawUnderTheShownPointerKeepsItOnTheNewImage) {
   ASSERT_EQ(Attr(10, 5), 0x70);
   BeginRedrawUnderPointer();
   SetCell(10, 5, 'n', 0x1E);  // the new image's cell
-  PointAt(20, 5);             // a movement while the menu copies is held off
-  EXPECT_EQ(Attr(10, 5), 0x1E);
   EndRedrawUnderPointer();
-  EXPECT_EQ(MouseState.BusyCount, 0);
   EXPECT_EQ(Attr(10, 5), 0x61);
-  EXPECT_EQ(Attr(20, 5), 0x07);
+  EXPECT_EQ(MouseState.HideCount, 0);
+  EXPECT_EQ(MouseState.BusyCount, 0);
   // Erasing puts back the new image's attribute, not the old one.
   PointAt(30, 5);
   EXPECT_EQ(Attr(10, 5), 0x1E);
   EXPECT_EQ(Attr(30, 5), 0x70);
 
+  // A movement during the writes moves the pointer; it is drawn where it then stands.
+  BeginRedrawUnderPointer();
+  SetCell(30, 5, 'n', 0x1E);
+  PointAt(31, 5);
+  EXPECT_EQ(Attr(31, 5), 0x07);
+  EndRedrawUnderPointer();
+  EXPECT_EQ(Attr(30, 5), 0x1E);
+  EXPECT_EQ(Attr(31, 5), 0x70);
+
   // Under a hidden pointer the bracket draws nothing.
   HidePointer();
   BeginRedrawUnderPointer();
-  SetCell(30, 5, 'n', 0x1E);
+  SetCell(31, 5, 'n', 0x1E);
   EndRedrawUnderPointer();
-  EXPECT_EQ(Attr(30, 5), 0x1E);
+  EXPECT_EQ(Attr(31, 5), 0x1E);
   ShowPointer();
-  EXPECT_EQ(Attr(30, 5), 0x61);
+  EXPECT_EQ(Attr(31, 5), 0x61);
 }
 
 }  // namespace
