@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/memory.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "platform/vga.h"
 
 namespace window {

@@ -8,8 +8,8 @@ namespace window {
 
 constexpr int kColumns = 80, kRows = 25;
 constexpr int kCellWidth = 9, kCellHeight = 16;
-constexpr int kFrameWidth = kColumns * kCellWidth;   // 720
-constexpr int kFrameHeight = kRows * kCellHeight;    // 400
+constexpr int kFrameWidth = kColumns * kCellWidth;  // 720
+constexpr int kFrameHeight = kRows * kCellHeight;   // 400
 constexpr int kFramePixels = kFrameWidth * kFrameHeight;
 
 // Frames per half period of the blink of attribute bit 7 and of the cursor.

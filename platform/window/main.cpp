@@ -1,0 +1,23 @@
+// veqapp-window: the VeQ Application Generator in a window that looks like a VGA monitor.
+#define SDL_MAIN_HANDLED
+
+#include <cstdio>
+#include <string>
+
+#include "app/program_flow.h"
+#include "platform/machine.h"
+#include "platform/window/window_host.h"
+
+int main() {
+  window::WindowHost host;
+  std::string error;
+  if (!host.Open(error)) {
+    std::fprintf(stderr,
+                 "veqapp-window: cannot open a window (%s).\n"
+                 "There is no display to show it on; run veqapp to use the VeQ Application "
+                 "Generator in this terminal.\n",
+                 error.c_str());
+    return 1;
+  }
+  return pc::RunProgram(host, {.MousePresent = true, .VgaDisplayQueries = true}, VeqMain);
+}

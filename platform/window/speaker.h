@@ -1,0 +1,33 @@
+// The PC speaker through the audio device. Without a device the speaker is silent.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/window/square_wave.h"
+
+namespace window {
+
+class Speaker {
+ public:
+  Speaker() = default;
+  ~Speaker();
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
+
+  // Opens the audio device; false (and silence from then on) when there is none.
+  bool Open();
+  void Close();
+  void Sound(uint16_t hz) { hz_.store(hz); }
+
+ private:
+  static void Fill(void* self, Uint8* stream, int length);
+
+  SDL_AudioDeviceID device_ = 0;
+  std::atomic<uint16_t> hz_{0};
+  SquareWave wave_;
+};
+
+}  // namespace window

@@ -1,0 +1,69 @@
+// The window tests' channel into the real program, opened only when the environment variable
+// VEQAPP_WINDOW_TEST_CONTROL names two open descriptors as "IN,OUT". Commands come one a line
+// on IN; each is answered by one line on OUT:
+//   type TEXT                 keys and text input as typing TEXT (UTF-8) gives them   -> ok
+//   key NAME [shift|ctrl|alt|ralt|num]...  a key press and release (SDL key name)     -> ok
+//   move X Y                  the pointer to (X, Y) of the window                       -> ok
+//   press|release left|right|middle X Y   a mouse button there                          -> ok
+//   size W H                  the window to W x H                                       -> ok
+//   dump PREFIX               draws and shows a frame now and writes PREFIX.ppm (the
+//                             720 x 400 frame), PREFIX-window.ppm (the window as shown)
+//                             and PREFIX.state (a DumpedState)                        -> ok
+//   hold-black                pauses the program once the whole DAC is black          -> held
+//   resume                    lets it go on                                             -> ok
+//   close                     the window's close button: the program ends with 1     (none)
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace window {
+
+inline constexpr const char* kTestControlVariable = "VEQAPP_WINDOW_TEST_CONTROL";
+
+// What a dump's .state file holds: the machine's picture sources at the frame dumped.
+struct DumpedState {
+  char Magic[8];  // "VEQWIN1"
+  uint8_t Text[4000];
+  uint8_t Dac[768];
+  uint8_t Palette[16];
+  uint8_t Font[256 * 32];
+  uint8_t CursorColumn, CursorRow, CursorStart, CursorEnd, CharHeight;
+  uint8_t HandlerInstalled;
+  uint8_t Spare[2];
+  uint64_t FrameNumber;
+  int32_t PictureX, PictureY, PictureW, PictureH;  // in window coordinates
+  int32_t WindowW, WindowH;
+  int32_t OutputW, OutputH;  // size of PREFIX-window.ppm
+  int32_t MouseX, MouseY;    // the mouse driver's position
+};
+
+class TestControl {
+ public:
+  // The channel named by the environment, or nullptr when there is none.
+  static TestControl* FromEnvironment();
+  ~TestControl();
+
+  // Takes the next command that has come in, if any.
+  bool NextCommand(std::string& line);
+  void Reply(const std::string& line);
+  // The SDL event that wakes the program's wait when a command comes in.
+  uint32_t WakeEvent() const { return wake_event_; }
+
+ private:
+  TestControl(int in, int out, uint32_t wake_event);
+  void ReadLoop();
+
+  int in_, out_;
+  uint32_t wake_event_;
+  std::mutex mutex_;
+  std::deque<std::string> commands_;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+
+}  // namespace window
