@@ -364,6 +364,18 @@ TEST(ScreenImages, NoAttributeSetsTheBlinkBit) {
             << "image " << k << " column " << col << " row " << row;
 }
 
+// Codes 208..216 are the glyph pointer's: once it has been drawn they show pieces of the arrow
+// wherever they stand, so the art never uses them.
+TEST(ScreenImages, NoImageUsesThePointersCharacterCodes) {
+  for (int k = 0; k < 7; ++k)
+    for (int row = 1; row <= 25; ++row)
+      for (int col = 1; col <= 80; ++col) {
+        uint8_t ch = Char(*kAll[k], col, row);
+        EXPECT_FALSE(ch >= 208 && ch <= 216)
+            << "image " << k << " column " << col << " row " << row << " code " << int{ch};
+      }
+}
+
 TEST(ScreenImages, EveryImageIsItsOwn) {
   for (int a = 0; a < 7; ++a)
     for (int b = a + 1; b < 7; ++b)
