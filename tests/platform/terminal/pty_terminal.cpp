@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace terminal_test {
 namespace {
@@ -44,7 +45,7 @@ void AppendUtf8(char32_t c, std::string& out) {
 
 }  // namespace
 
-PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
+PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& options)
     : answer_(options.AnswerQueries) {
   directory_ = options.Directory;
   if (directory_.empty()) {
@@ -68,31 +69,58 @@ PtyTerminal::PtyTerminal(const std::string& program, const PtyOptions& options)
   int slave = -1;
   openpty(&master_, &slave, nullptr, nullptr, &ws);
   tcgetattr(master_, &initial_);
-  pid_ = fork();
-  if (pid_ == 0) {
+  // As under a shell: the program runs as the foreground job of the terminal's session, its
+  // parent (a small job-control shell) in the same session, so that it can be stopped.
+  int pid_pipe[2], go_pipe[2];
+  if (pipe(pid_pipe) != 0 || pipe(go_pipe) != 0) return;
+  shell_ = fork();
+  if (shell_ == 0) {
     close(master_);
+    close(pid_pipe[0]);
     if (login_tty(slave) != 0) _exit(125);
-    if (chdir(directory_.c_str()) != 0) _exit(126);
-    setenv("TERM", options.Term.c_str(), 1);
-    if (options.ColorTerm.empty())
-      unsetenv("COLORTERM");
-    else
-      setenv("COLORTERM", options.ColorTerm.c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : options.Args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    pid_t program = fork();
+    if (program == 0) {
+      setpgid(0, 0);
+      char go;
+      if (read(go_pipe[0], &go, 1) != 1) _exit(124);
+      if (chdir(directory_.c_str()) != 0) _exit(126);
+      setenv("TERM", options.Term.c_str(), 1);
+      if (options.ColorTerm.empty())
+        unsetenv("COLORTERM");
+      else
+        setenv("COLORTERM", options.ColorTerm.c_str(), 1);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(program_path.c_str()));
+      for (const std::string& a : options.Args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program_path.c_str(), argv.data());
+      _exit(127);
+    }
+    setpgid(program, program);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, program);
+    if (write(pid_pipe[1], &program, sizeof program) != sizeof program) _exit(123);
+    if (write(go_pipe[1], "g", 1) != 1) _exit(123);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    _exit(128 + WTERMSIG(status));
   }
+  close(pid_pipe[1]);
+  close(go_pipe[0]);
+  close(go_pipe[1]);
+  if (read(pid_pipe[0], &pid_, sizeof pid_) != sizeof pid_) pid_ = -1;
+  close(pid_pipe[0]);
   close(slave);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 PtyTerminal::~PtyTerminal() {
-  if (pid_ > 0 && !exited_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
+  if (shell_ > 0 && !exited_) {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+    kill(shell_, SIGKILL);
+    waitpid(shell_, &status_, 0);
   }
   if (master_ >= 0) close(master_);
   if (vt_) vterm_free(vt_);
@@ -159,12 +187,12 @@ void PtyTerminal::Pump(int ms) {
       }
       if (got < 0 && errno == EAGAIN) continue;
       // EIO: the program has closed its side.
-      if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+      if (!exited_ && waitpid(shell_, &status_, WNOHANG) == shell_) exited_ = true;
       if (exited_) return;
       struct timespec pause = {0, 5000000};
       nanosleep(&pause, nullptr);
     }
-    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    if (!exited_ && waitpid(shell_, &status_, WNOHANG) == shell_) exited_ = true;
     if (now >= end) return;
   }
 }
@@ -223,7 +251,15 @@ void PtyTerminal::Resize(int columns, int rows) {
 }
 
 void PtyTerminal::Signal(int sig) {
-  if (!exited_) kill(pid_, sig);
+  if (!exited_ && pid_ > 0) kill(pid_, sig);
+}
+
+bool PtyTerminal::Stopped() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'T';
 }
 
 int PtyTerminal::WaitExit(int timeout_ms) {

@@ -31,7 +31,7 @@ struct ShownCell {
 
 class PtyTerminal {
  public:
-  PtyTerminal(const std::string& program, const PtyOptions& options = {});
+  PtyTerminal(const std::string& program_path, const PtyOptions& options = {});
   ~PtyTerminal();
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
@@ -56,6 +56,7 @@ class PtyTerminal {
   // time-out.
   int WaitExit(int timeout_ms = 10000);
   bool Exited() const { return exited_; }
+  bool Stopped() const;  // stopped by a signal (job control)
 
   // --- what the terminal shows ---
   ShownCell Cell(int column, int row) const;
@@ -85,7 +86,8 @@ class PtyTerminal {
 
   int master_ = -1;
   struct termios initial_ {};
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;    // the program
+  pid_t shell_ = -1;  // its parent, the job-control shell
   bool exited_ = false;
   int status_ = 0;
   VTerm* vt_ = nullptr;

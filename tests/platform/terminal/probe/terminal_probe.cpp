@@ -5,7 +5,7 @@
 //   keys FILE    every key read from the console, one line each ("65", or "0 72")
 //   screen FILE  all 256 glyphs in many colours, a changed DAC colour, a cursor; writes what text
 //                memory and the DAC hold; keys: c moves the cursor, h/u/o set the shapes,
-//                d changes a DAC colour again, q ends
+//                d changes a DAC colour again, b sounds tones, q ends
 //   fade FILE    a fade out and in of a full screen; writes their real durations (microseconds)
 //   mouse FILE   the mouse driver's event handler; every call as "x y buttons"
 //   error        a report file that cannot be created: the run-time error
@@ -117,9 +117,15 @@ void ScreenProbe() {
       case 'd':
         SetDac(1, 63, 0, 63);
         break;
-      case 'w':
-        pc::PokeW(pc::kColourTextSegment, 0, 0x4F41);
-        break;  // 'A', white on red
+      case 'b':  // a chirp (two tones 20 ms apart), then one more tone later
+        pc::Sound(800);
+        pc::Delay(20);
+        pc::Sound(600);
+        pc::Delay(200);
+        pc::Sound(500);
+        pc::Delay(20);
+        pc::NoSound();
+        break;
       case 'q':
         pc::EndProgram(0);
       default:

@@ -1,0 +1,272 @@
+// The terminal host end to end: the probe program runs in a pseudo-terminal, libvterm shows what
+// a terminal would, and the probe reports what the virtual PC saw.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/platform/terminal/pty_terminal.h"
+
+namespace terminal_test {
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class Probe {
+ public:
+  explicit Probe(const std::string& name, PtyOptions options = {}) {
+    char pattern[] = "/tmp/veq-probe-XXXXXX";
+    directory_ = mkdtemp(pattern);
+    file_ = directory_ + "/report";
+    options.Args = {name, file_};
+    options.Directory = directory_;
+    pty_ = std::make_unique<PtyTerminal>(VEQ_PROBE_PATH, options);
+  }
+  ~Probe() {
+    pty_.reset();
+    std::string command = "rm -rf " + directory_;
+    if (system(command.c_str()) != 0) ADD_FAILURE() << command;
+  }
+  PtyTerminal& T() { return *pty_; }
+  std::vector<std::string> Lines() const { return ReadLines(file_); }
+  bool WaitForLines(size_t count, int timeout_ms = 10000) {
+    return pty_->WaitFor([&] { return Lines().size() >= count; }, timeout_ms);
+  }
+
+ private:
+  std::string directory_, file_;
+  std::unique_ptr<PtyTerminal> pty_;
+};
+
+struct KeyCase {
+  std::string Bytes;
+  std::vector<std::string> Read;  // what ReadKey gives, one entry per key
+};
+
+TEST(TerminalHost, KeySequencesReachTheProgramAsPcKeys) {
+  const KeyCase cases[] = {
+      {"a", {"97"}},
+      {"\r", {"13"}},
+      {"\x7f", {"8"}},
+      {"\x08", {"8"}},
+      {"\t", {"9"}},
+      {"\x1b[Z", {"0 15"}},
+      {"\x03\x1a\x1c", {"3", "26", "28"}},  // raw mode: no signals from these
+      {"\x1b[A\x1bOB\x1b[D\x1b[C", {"0 72", "0 80", "0 75", "0 77"}},
+      {"\x1b[H\x1b[4~\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
+       {"0 71", "0 79", "0 73", "0 81", "0 82", "0 83"}},
+      {"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~",
+       {"0 115", "0 116", "0 119", "0 117", "0 132", "0 118"}},
+      {"\x1bOP\x1b[[E\x1b[21~\x1b[24~", {"0 59", "0 63", "0 68", "0 134"}},
+      {"\x1b[1;2P\x1b[1;5Q\x1b[1;3R", {"0 84", "0 95", "0 106"}},
+      {"\x1b"
+       "d\x1b"
+       "1\x1b-\x1b=",
+       {"0 32", "0 120", "0 130", "0 131"}},
+      {"\xc3\xa9\xe2\x96\x93", {"130", "178"}},
+      {"\x1b[200~ok\r\n\x1b[201~", {"111", "107", "13"}},
+      {"\x1b[99~\x1b[?5;5Q\x1b]0;t\x07", {}},  // unknown: nothing at all
+  };
+  Probe p("keys");
+  ASSERT_TRUE(p.T().WaitForText("ready", 0, 0)) << p.T().Screen();
+  std::vector<std::string> expected;
+  for (const KeyCase& c : cases) {
+    p.T().Send(c.Bytes);
+    p.T().Pump(20);
+    expected.insert(expected.end(), c.Read.begin(), c.Read.end());
+  }
+  // A lone Esc: told from a sequence by the pause after it.
+  p.T().Send("\x1b");
+  p.T().Pump(150);
+  expected.push_back("27");
+  p.T().Send("z");
+  expected.push_back("122");
+  ASSERT_TRUE(p.WaitForLines(expected.size()));
+  p.T().Pump(100);
+  EXPECT_EQ(p.Lines(), expected);
+}
+
+TEST(TerminalHost, ScreenShowsTextMemoryThroughTheDac) {
+  Probe p("screen");
+  ASSERT_TRUE(p.WaitForLines(2001));
+  // What text memory and the DAC hold, cell by cell, as the probe saw them.
+  std::vector<std::string> cells = p.Lines();
+  auto matches = [&] {
+    for (int i = 0; i < 2000; ++i) {
+      std::istringstream in(cells[i]);
+      unsigned glyph, fg, bg;
+      int blink;
+      in >> glyph >> std::hex >> fg >> bg >> std::dec >> blink;
+      ShownCell c = p.T().Cell(i % 80, i / 80);
+      bool blank = glyph == 0x20 || glyph == 0xA0;
+      if (c.Glyph != glyph && !(blank && c.Glyph == U' ')) return false;
+      if (c.Bg != bg) return false;
+      if (!blank && (c.Fg != fg || c.Blink != (blink != 0))) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(p.T().WaitFor(matches, 5000)) << p.T().Screen();
+  // Attribute colour 1 comes through DAC entry 1, which the probe changed to (10, 40, 20).
+  EXPECT_EQ(p.T().Cell(7, 0).Fg, (10u * 255 / 63) << 16 | (40u * 255 / 63) << 8 | 20u * 255 / 63);
+  // The cursor: an underline at column 11, row 6 (the BIOS counts from 0).
+  EXPECT_TRUE(p.T().CursorVisible());
+  EXPECT_EQ(p.T().CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(p.T().CursorColumn(), 10);
+  EXPECT_EQ(p.T().CursorRow(), 5);
+
+  p.T().Send("d");  // DAC entry 1 becomes (63, 0, 63): every cell of colour 1 changes
+  ASSERT_TRUE(p.T().WaitFor([&] { return p.T().Cell(7, 0).Fg == 0xFF00FF; }, 5000));
+  p.T().Send("h");
+  ASSERT_TRUE(
+      p.T().WaitFor([&] { return p.T().CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }, 5000));
+  EXPECT_EQ(p.T().CursorRow(), 6);
+  p.T().Send("o");
+  ASSERT_TRUE(p.T().WaitFor([&] { return !p.T().CursorVisible(); }, 5000));
+  p.T().Send("q");
+  EXPECT_EQ(p.T().WaitExit(), 0);
+}
+
+TEST(TerminalHost, TonesRingTheBellAtMostEveryTenthOfASecond) {
+  Probe p("screen");
+  ASSERT_TRUE(p.WaitForLines(2001));
+  p.T().Send("b");
+  ASSERT_TRUE(p.WaitForLines(2002));
+  p.T().Pump(100);
+  EXPECT_EQ(p.T().Bells(), 2);  // 800 Hz and 600 Hz 20 ms apart ring once; 500 Hz again
+}
+
+TEST(TerminalHost, NormalEndRestoresTheTerminal) {
+  Probe p("screen");
+  ASSERT_TRUE(p.WaitForLines(2001));
+  ASSERT_TRUE(p.T().AltScreen());
+  EXPECT_FALSE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  p.T().Send("q");
+  EXPECT_EQ(p.T().WaitExit(), 0);
+  p.T().Pump(50);
+  EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  EXPECT_FALSE(p.T().AltScreen());
+  EXPECT_TRUE(p.T().CursorVisible());
+  // Mouse reporting, bracketed paste and wrapping are switched off again.
+  const std::string& out = p.T().Output();
+  for (const char* off : {"\x1b[?1000l", "\x1b[?1003l", "\x1b[?1006l", "\x1b[?2004l", "\x1b[?7h"})
+    EXPECT_NE(out.rfind(off), std::string::npos) << off + 1;
+  // The final screen's text stays on the normal screen.
+  EXPECT_NE(p.T().Screen().find("\u263A\u263B\u2665"), std::string::npos) << p.T().Screen();
+}
+
+class EndSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndSignal, RestoresAndEndsWith128PlusTheSignal) {
+  int sig = GetParam();
+  Probe p("idle");
+  ASSERT_TRUE(p.T().WaitForText("idle", 0, 0));
+  p.T().Signal(sig);
+  EXPECT_EQ(p.T().WaitExit(), 128 + sig);
+  p.T().Pump(50);
+  EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  EXPECT_FALSE(p.T().AltScreen());
+  EXPECT_TRUE(p.T().CursorVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+TEST(TerminalHost, CrashRestoresTheTerminalThenTakesTheDefaultAction) {
+  Probe p("crash");
+  ASSERT_TRUE(p.T().WaitForText("crashing", 0, 0));
+  EXPECT_EQ(p.T().WaitExit(), 128 + SIGSEGV);
+  EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  EXPECT_FALSE(p.T().AltScreen());
+}
+
+TEST(TerminalHost, RuntimeErrorRestoresThenReportsOnStandardError) {
+  Probe p("error");
+  int code = p.T().WaitExit();
+  EXPECT_EQ(code, 3);  // DOS: path not found
+  p.T().Pump(50);
+  EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  EXPECT_FALSE(p.T().AltScreen());
+  EXPECT_NE(p.T().Screen().find("Runtime error 3: "), std::string::npos) << p.T().Screen();
+}
+
+TEST(TerminalHost, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  Probe p("idle");
+  ASSERT_TRUE(p.T().WaitForText("idle", 0, 0));
+  p.T().Signal(SIGTSTP);
+  ASSERT_TRUE(p.T().WaitFor([&] { return p.T().Stopped(); }, 5000));
+  p.T().Pump(50);
+  EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  EXPECT_FALSE(p.T().AltScreen());
+  p.T().Signal(SIGCONT);
+  ASSERT_TRUE(p.T().WaitFor([&] { return p.T().AltScreen(); }, 5000));
+  EXPECT_TRUE(p.T().WaitForText("idle", 0, 0)) << p.T().Screen();
+  EXPECT_FALSE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  p.T().Signal(SIGTERM);
+  EXPECT_EQ(p.T().WaitExit(), 128 + SIGTERM);
+  EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+}
+
+TEST(TerminalHost, WindowSizeChangesRecentreOrExplain) {
+  Probe p("idle");
+  ASSERT_TRUE(p.T().WaitForText("idle", 0, 0));
+  p.T().Resize(100, 31);
+  EXPECT_TRUE(p.T().WaitForText("idle", 10, 3)) << p.T().Screen();
+  p.T().Resize(60, 20);
+  EXPECT_TRUE(
+      p.T().WaitFor([&] { return p.T().Screen().find("60 \u00d7 20") != std::string::npos; }, 5000))
+      << p.T().Screen();
+  p.T().Resize(80, 25);
+  EXPECT_TRUE(p.T().WaitForText("idle", 0, 0)) << p.T().Screen();
+}
+
+TEST(TerminalHost, MouseReportsBecomeThePointerOfTheCell) {
+  Probe p("mouse");
+  ASSERT_TRUE(p.T().WaitForText("ready", 0, 0));
+  p.T().MouseMove(30, 12);
+  ASSERT_TRUE(p.WaitForLines(1));
+  p.T().MouseButton(1, true);
+  ASSERT_TRUE(p.WaitForLines(2));
+  p.T().MouseButton(1, false);
+  ASSERT_TRUE(p.WaitForLines(3));
+  std::vector<std::string> lines = p.Lines();
+  EXPECT_EQ(lines[0], "240 192 0");  // cell (30, 12): pixel (240, 192)
+  EXPECT_EQ(lines[1], "240 192 1");
+  EXPECT_EQ(lines[2], "240 192 0");
+}
+
+TEST(TerminalHost, NotATerminalChangesNothing) {
+  std::string command = std::string(VEQ_PROBE_PATH) + " idle < /dev/null 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(out.find("needs a terminal"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+}
+
+TEST(TerminalHost, DumbTerminalChangesNothing) {
+  PtyOptions options;
+  options.Term = "dumb";
+  Probe p("idle", options);
+  EXPECT_EQ(p.T().WaitExit(), 1);
+  EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  EXPECT_EQ(p.T().Output().find('\x1b'), std::string::npos);
+  EXPECT_NE(p.T().Output().find("TERM=dumb"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace terminal_test
