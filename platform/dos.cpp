@@ -25,8 +25,15 @@ void Int21(Registers& r) {
       r.SetAL(d.Weekday);
       break;
     }
-    case 0x2B:  // set date; also the DESQview check (CX='DE', DX='SQ'): plain DOS says invalid
-      r.SetAL(0xFF);
+    case 0x2B:
+      // Set date, which plain DOS refuses with AL = FFh; with CX = 'DE', DX = 'SQ' it is also
+      // DESQview's installation check, which DESQview answers with its version.
+      if (r.ax == 0x2B01 && r.cx == 0x4445 && r.dx == 0x5351 && detail::M().Config.Multitasker) {
+        r.ax = 0x0000;
+        r.bx = 0x0200;
+      } else {
+        r.SetAL(0xFF);
+      }
       break;
     default:
       break;

@@ -19,6 +19,8 @@ struct MachineConfig {
   bool VgaDisplayQueries = true;
   // False makes the adapter a CGA: none of the EGA/VGA queries (1Ch, 12h, 1Ah) answers.
   bool EgaOrVga = true;
+  // The DESQview multitasker is running (its installation check answers).
+  bool Multitasker = false;
 };
 
 // Thrown by EndProgram and by a failed file check; caught by RunProgram.

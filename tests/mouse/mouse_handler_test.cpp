@@ -54,6 +54,12 @@ TEST_F(MouseFixture, StartWithoutVgaAnswersChoosesTheAttributePointerInCellUnits
   EXPECT_EQ(MouseState.PointerRow, 1);
 }
 
+TEST_F(MouseFixture, UnderAMultitaskerTheAttributePointerServes) {
+  Start({.MousePresent = true, .Multitasker = true});
+  EXPECT_EQ(MouseState.MultitaskerPresent, 1);
+  EXPECT_EQ(MouseState.GraphicPointer, 0);
+}
+
 TEST_F(MouseFixture, GeometryComesFromTheBiosDataArea) {
   struct Case {
     const char* What;

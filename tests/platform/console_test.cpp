@@ -133,13 +133,17 @@ TEST_F(ConsoleTest, DateComesFromTheHostWithItsDayOfTheWeek) {
   EXPECT_EQ(r.AL(), 6);
 }
 
-TEST_F(ConsoleTest, MultitaskerCheckAnswersPlainDos) {
+TEST_F(ConsoleTest, MultitaskerCheckAnswersPlainDosUnlessOneRuns) {
   pc::Registers r;
   r.ax = 0x2B01;
   r.cx = 0x4445;
   r.dx = 0x5351;
   pc::Int21(r);
   EXPECT_EQ(r.AL(), 0xFF);
+  pc::ResetMachine(host_, {.Multitasker = true});
+  r.ax = 0x2B01;
+  pc::Int21(r);
+  EXPECT_NE(r.AL(), 0xFF);
 }
 
 }  // namespace
