@@ -5,7 +5,7 @@
 
 #include "platform/short_string.h"
 
-extern const char* const DayNames[7];    // "Sunday" .. "Saturday"
+extern const char* const DayNames[7];     // "Sunday" .. "Saturday"
 extern const char* const MonthNames[12];  // "January" .. "December"
 
 String DateStamp();

@@ -13,6 +13,7 @@
 #include "forms/application_record.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
+#include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"
 
 namespace {
@@ -68,44 +69,17 @@ void FillWorkedExample() {
   r.RatedAbility = 7;
 }
 
-const std::vector<std::string> kWorkedExample = {
-    "-- VeQ Application for ANSi Artist",
-    "-- Wednesday June 15, 1994",
-    "",
-    "[- General User Info -]",
-    "Handle: Pixel Moth",
-    "Real Name: Sam Sample",
-    "City: Springfield  State: IL  Zip Code: 12345",
-    "Phone Number: 555-555-0147  Data Number: 555-555-0148",
-    "Years BBSing: 4",
-    "Best time to call: Evenings after 8 pm",
-    "Current Affils: None",
-    "Past Affils: Two small groups",
-    "3 Vouchers: Alpha One",
-    "            Beta Two",
-    "            Gamma Three",
-    "3 Boards: First Board",
-    "          Second Board",
-    "          Third Board",
-    "",
-    "[- ANSi Artist Info -]",
-    "Years Drawing: 3",
-    "Programs Used: Text paint programs",
-    "Specialties: Logos and fonts",
-    "Animations: Yes",
-    "1OO+ Line Ansis: No",
-    "Rated Ability: 7",
-    "",
-    " -*- VeQ ANSi/VGA DESiGN '94 -*-",
-    "VeQApplicationGeneratorV1.21",
-};
+// The worked example's 29 lines, as the whole-program test types it.
+const std::vector<std::string>& WorkedExample() {
+  return forms_test::ApplicationCases()[0].Report;
+}
 
 TEST_F(ReportTest, TheWorkedExampleGivesItsTwentyNineLinesByteForByte) {
   host_.SetDate({1994, 6, 15, 3});
   FillWorkedExample();
   WriteReport(PositionAnsiArtist);
-  ASSERT_EQ(kWorkedExample.size(), 29u);
-  EXPECT_EQ(Report(), CrLfLines(kWorkedExample));
+  ASSERT_EQ(WorkedExample().size(), 29u);
+  EXPECT_EQ(Report(), CrLfLines(WorkedExample()));
   EXPECT_EQ(forms_test::NamesIn(dir_), std::vector<std::string>{"VEQ.APP"});
 }
 
@@ -156,7 +130,7 @@ TEST_F(ReportTest, EachPositionReportsItsOwnSectionAndNoOtherMembers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(PositionName(c.position));
     WriteReport(c.position);
-    std::vector<std::string> lines = kWorkedExample;
+    std::vector<std::string> lines = WorkedExample();
     lines[0] = std::string("-- VeQ Application for ") + PositionName(c.position);
     lines.erase(lines.begin() + 19, lines.begin() + 26);
     lines.insert(lines.begin() + 19, c.section.begin(), c.section.end());
