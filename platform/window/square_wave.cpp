@@ -8,11 +8,9 @@ void SquareWave::Fill(int16_t* samples, int count, uint16_t hz) {
     Phase = 0;
     return;
   }
-  const double step = static_cast<double>(hz) / SampleRate;
   for (int i = 0; i < count; ++i) {
-    samples[i] = Phase < 0.5 ? Amplitude : static_cast<int16_t>(-Amplitude);
-    Phase += step;
-    if (Phase >= 1) Phase -= static_cast<int>(Phase);
+    samples[i] = Phase * 2 < SampleRate ? Amplitude : static_cast<int16_t>(-Amplitude);
+    Phase = (Phase + hz) % SampleRate;
   }
 }
 
