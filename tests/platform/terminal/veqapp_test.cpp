@@ -1,0 +1,125 @@
+// The real veqapp in a pseudo-terminal, read back through libvterm, against the same program on
+// the headless host: what the terminal shows must be what text memory and the DAC hold.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <array>
+#include <string>
+
+#include "app/program_flow.h"
+#include "platform/cp437.h"
+#include "platform/headless/headless.h"
+#include "tests/platform/terminal/pty_terminal.h"
+
+namespace terminal_test {
+namespace {
+
+// The VGA's default attribute palette: attribute colour -> DAC entry.
+constexpr uint8_t kAttributePalette[16] = {0,    1,    2,    3,    4,    5,    0x14, 7,
+                                           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+uint32_t Rgb(const std::array<uint8_t, 768>& dac, int colour) {
+  const uint8_t* c = &dac[kAttributePalette[colour & 15] * 3];
+  auto eight = [](uint8_t six) { return static_cast<uint32_t>((six & 63) * 255 / 63); };
+  return eight(c[0]) << 16 | eight(c[1]) << 8 | eight(c[2]);
+}
+
+// The cells of rows [first, last] (from 1) where the terminal differs from the session; "" when
+// it shows the same glyphs and colours.
+std::string Differences(const PtyTerminal& t, const headless::Session& s, int first = 1,
+                        int last = 25) {
+  std::array<uint8_t, 768> dac = s.Dac();
+  std::string all;
+  for (int row = first; row <= last; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      uint8_t c = s.CharAt(column, row), a = s.AttrAt(column, row);
+      ShownCell shown = t.Cell(column - 1, row - 1);
+      char32_t glyph = pc::kCp437ToUnicode[c];
+      bool blank = glyph == U' ' || glyph == 0xA0;
+      bool same = (shown.Glyph == glyph || (blank && shown.Glyph == U' ')) &&
+                  shown.Bg == Rgb(dac, (a >> 4) & 7) && (blank || shown.Fg == Rgb(dac, a & 15));
+      if (!same && all.size() < 300)
+        all += "(" + std::to_string(column) + "," + std::to_string(row) + ") ";
+    }
+  }
+  return all;
+}
+
+class Veqapp : public testing::Test {
+ protected:
+  Veqapp() : session_(VeqMain, Options()) {}
+  static headless::Options Options() {
+    headless::Options o;
+    o.Mouse = true;
+    o.VgaDisplayQueries = false;  // as on the terminal host
+    return o;
+  }
+  // Waits until the terminal shows what the session shows.
+  bool Shows(int timeout_ms = 10000) {
+    bool same = app_.WaitFor([&] { return Differences(app_, session_).empty(); }, timeout_ms);
+    if (!same)
+      ADD_FAILURE() << "differs at " << Differences(app_, session_) << "\n"
+                    << app_.Screen() << session_.ScreenDump();
+    return same;
+  }
+  void ToMainMenu() {
+    session_.Advance(8000);  // start-up lines, mouse pause, fades: the title stands
+    ASSERT_TRUE(Shows());
+    app_.Pump(100);
+    app_.Send(" ");
+    session_.Key("Space");
+    session_.Advance(3000);
+    ASSERT_TRUE(Shows());
+  }
+
+  headless::Session session_;
+  PtyTerminal app_{VEQAPP_PATH};
+};
+
+TEST_F(Veqapp, TitlePageShowsTextMemoryThroughTheDac) {
+  session_.Advance(8000);
+  EXPECT_TRUE(Shows());
+  // And in 24-bit colour: the saved palette's colours, not the nearest of 256.
+  EXPECT_NE(app_.Output().find("\x1b[38;2;"), std::string::npos);
+}
+
+TEST_F(Veqapp, MainMenuHighlightFollowsKeysAndPointer) {
+  ToMainMenu();
+  app_.Send("\x1b[B");  // Down: Apply
+  session_.Key("Down");
+  session_.Advance(500);
+  EXPECT_TRUE(Shows());
+  app_.MouseMove(29, 14);  // the pointer onto QUiT
+  session_.MoveMouseToCell(29, 14);
+  session_.Advance(500);
+  EXPECT_TRUE(Shows());
+}
+
+TEST_F(Veqapp, QuitLeavesTheCreditLineAndTheTerminalAsItWas) {
+  ToMainMenu();
+  app_.Send("\x1b");
+  session_.Key("Esc");
+  ASSERT_EQ(session_.WaitForExit(), 0);
+  EXPECT_EQ(app_.WaitExit(), 0);
+  app_.Pump(50);
+  EXPECT_TRUE(SameSettings(app_.Settings(), app_.InitialSettings()));
+  EXPECT_FALSE(app_.AltScreen());
+  EXPECT_TRUE(app_.CursorVisible());
+  // The final screen's text on the normal screen: the credit line on the first row.
+  std::string credit = session_.RowText(1);
+  credit.erase(credit.find_last_not_of(' ') + 1);
+  ASSERT_FALSE(credit.empty());
+  EXPECT_EQ(app_.RowText(0).substr(0, credit.size()), credit) << app_.Screen();
+}
+
+TEST_F(Veqapp, TerminateAtTheMainMenuRestoresTheTerminal) {
+  ToMainMenu();
+  app_.Signal(SIGTERM);
+  EXPECT_EQ(app_.WaitExit(), 128 + SIGTERM);
+  app_.Pump(50);
+  EXPECT_TRUE(SameSettings(app_.Settings(), app_.InitialSettings()));
+  EXPECT_FALSE(app_.AltScreen());
+}
+
+}  // namespace
+}  // namespace terminal_test
