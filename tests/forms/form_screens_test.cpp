@@ -1,5 +1,5 @@
 // What the forms show on the way: the glowing prompts, the one flush of the keyboard, the
-// change of page without a fade, the number ranges of the form's fields.
+// change of page without a fade, the number ranges and the letters-only fields of the forms.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -184,6 +184,29 @@ TEST(FormScreensTest, NumberFieldsRefuseNumbersOutsideTheirRanges) {
   EXPECT_EQ(FinishRun(s), 0);
   const std::string report = ReadWholeFile(std::filesystem::path(s.Directory()) / "VEQ.APP");
   EXPECT_NE(report.find("\r\nNodes: 10\r\nUsers: 100  LD Users: 999\r\n"), std::string::npos)
+      << report;
+}
+
+// The handle, the real name and the city take letters and blanks only: every other key is
+// refused with the field's tone and leaves the text as it was. The state is stored in capitals.
+TEST(FormScreensTest, LetterFieldsRefuseDigitsAndPunctuation) {
+  headless::Session s(VeqMain);
+  ASSERT_NO_FATAL_FAILURE(OpenForm(s, 5));
+  const size_t tones = s.Tones().size();
+  AnswerFields(s, 5, 0,
+               {"R2-D2 Unit", "Sam, Sample", "(555)5550121", "", "St. Louis", "mo", "63101", "1",
+                "", "", ""});
+  // Two tone changes (on, then off) for each of the five refused keys.
+  EXPECT_EQ(s.Tones().size(), tones + 10);
+  for (size_t i = tones; i < s.Tones().size(); i += 2) EXPECT_EQ(s.Tones()[i].Hz, 500);
+  AnswerFields(s, 5, 11, kPage2);
+  AnswerFields(s, 5, 17, {"1", "", "1"});
+  EXPECT_EQ(FinishRun(s), 0);
+  const std::string report = ReadWholeFile(std::filesystem::path(s.Directory()) / "VEQ.APP");
+  EXPECT_NE(report.find("\r\nHandle: RD Unit\r\nReal Name: Sam Sample\r\n"
+                        "City: St Louis  State: MO  Zip Code: 63101\r\n"
+                        "Phone Number: (555)5550121  Data Number: \r\n"),
+            std::string::npos)
       << report;
 }
 

@@ -39,6 +39,17 @@ void WaitForPage(PtyTerminal& t, const ScreenImage& image, const char* what) {
   t.WaitQuiet(300);
 }
 
+// A page that waits for a key shows nothing new until the key is taken, and then changes. A key
+// sent while the program was still finishing a fade could be flushed: send it again then.
+void SendUntilTaken(PtyTerminal& t, const char* key) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const uint64_t before = t.BytesReceived();
+    t.Send(key);
+    if (t.WaitFor([&] { return t.BytesReceived() != before || t.Exited(); }, 3000)) return;
+  }
+  ADD_FAILURE() << "the key was not taken\n" << t.Screen();
+}
+
 std::string DateLine() {
   const char* days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                         "Thursday", "Friday", "Saturday"};
@@ -57,14 +68,14 @@ TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsRepor
   PtyTerminal t(VEQAPP_PATH);
   ASSERT_TRUE(t.WaitForText("VeQ Application Generator 1.21", 0, 0)) << t.Screen();
   ASSERT_NO_FATAL_FAILURE(WaitForPage(t, TitleScreen, "the title page"));
-  t.Send(kEnter);
+  SendUntilTaken(t, kEnter);
   ASSERT_TRUE(t.WaitForText("About VeQ", 35, 12)) << t.Screen();
   t.WaitQuiet(300);
-  t.Send(kDown);
+  SendUntilTaken(t, kDown);
   t.Send(kEnter);
   ASSERT_TRUE(t.WaitForText("ANSi Artist", 12, 1)) << t.Screen();
   t.WaitQuiet(300);
-  t.Send(kEnter);
+  SendUntilTaken(t, kEnter);
   ASSERT_TRUE(t.WaitForText("ANSi Artist", form.TitleCol - 1, 10)) << t.Screen();
 
   const std::string before = DateLine();
@@ -80,9 +91,9 @@ TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsRepor
   }
 
   ASSERT_NO_FATAL_FAILURE(WaitForPage(t, ThanksScreen, "the thank-you page"));
-  t.Send(kEnter);
+  SendUntilTaken(t, kEnter);
   ASSERT_NO_FATAL_FAILURE(WaitForPage(t, BoardScreen, "the board page"));
-  t.Send(" ");
+  SendUntilTaken(t, " ");
   EXPECT_EQ(t.WaitExit(15000), 0);
 
   const std::filesystem::path dir = t.Directory();
