@@ -1,0 +1,248 @@
+// Figures of the terminal host, measured on the real programs in a pseudo-terminal read back by
+// libvterm, and on the renderer fed with the headless host's screens:
+//   - CPU used while veqapp waits at the main menu;
+//   - bytes written for one main-menu highlight change, and the smallest output that redraws
+//     the cells that change;
+//   - bytes written for one step of a fade;
+//   - the fade's real duration on the terminal host.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/program_flow.h"
+#include "platform/cp437.h"
+#include "platform/headless/headless.h"
+#include "platform/memory.h"
+#include "platform/terminal/renderer.h"
+#include "platform/vga.h"
+#include "tests/platform/terminal/pty_terminal.h"
+
+namespace {
+
+using terminal::Frame;
+using terminal_test::PtyTerminal;
+
+double NowSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// CPU time the process has used, in seconds (scheduler statistics: nanoseconds on a CPU).
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns * 1e-9;
+}
+
+// The program up to its main menu.
+bool ToMainMenu(PtyTerminal& t) {
+  if (!t.WaitFor([&] { return t.RowText(22).find("1\u00b79\u00b79\u00b74") != std::string::npos; },
+                 20000))
+    return false;
+  t.WaitQuiet(300);
+  t.Send(" ");
+  if (!t.WaitFor([&] { return t.RowText(12).find("About VeQ") != std::string::npos; }, 20000))
+    return false;
+  t.WaitQuiet(500);
+  return true;
+}
+
+void IdleCpuAtMainMenu(benchmark::State& state) {
+  for (auto _ : state) {
+    PtyTerminal t(VEQAPP_PATH);
+    if (!ToMainMenu(t)) {
+      state.SkipWithError("the main menu did not appear");
+      return;
+    }
+    uint64_t bytes0 = t.BytesReceived();
+    double cpu0 = CpuSeconds(t.Pid()), wall0 = NowSeconds();
+    t.Pump(5000);
+    double cpu = CpuSeconds(t.Pid()) - cpu0, wall = NowSeconds() - wall0;
+    state.SetIterationTime(wall);
+    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["bytes_while_idle"] = static_cast<double>(t.BytesReceived() - bytes0);
+  }
+}
+BENCHMARK(IdleCpuAtMainMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same screen as the terminal host takes it from the machine.
+void Capture(Frame& f) {
+  std::memset(&f, 0, sizeof f);
+  std::memcpy(f.Text, pc::TextMemory(), sizeof f.Text);
+  for (int i = 0; i < 16; ++i) f.Colours[i] = pc::AttributeColourRgb(i);
+  f.CursorColumn = pc::PeekB(pc::kBiosDataSegment, 0x50);
+  f.CursorRow = pc::PeekB(pc::kBiosDataSegment, 0x51);
+  f.CursorEnd = pc::PeekB(pc::kBiosDataSegment, 0x60);
+  f.CursorStart = pc::PeekB(pc::kBiosDataSegment, 0x61);
+}
+
+int Utf8Length(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
+int NumberLength(unsigned n) {
+  return static_cast<int>(std::to_string(n).size());
+}
+
+int ColourLength(uint32_t rgb) {  // "38;2;r;g;b" without the separators around it
+  return 5 + NumberLength(rgb >> 16) + NumberLength((rgb >> 8) & 255) + NumberLength(rgb & 255) + 2;
+}
+
+// The smallest 24-bit output that redraws exactly the cells that differ: per run of changed
+// cells a cursor position, each cell's glyph, and a colour change wherever the colours differ
+// from the cell before (the first cell of each run: both colours).
+size_t SmallestOutput(const Frame& a, const Frame& b) {
+  size_t total = 0;
+  for (int row = 0; row < 25; ++row) {
+    bool in_run = false;
+    uint32_t fg = 0, bg = 0;
+    for (int column = 0; column < 80; ++column) {
+      int i = row * 80 + column;
+      uint8_t ga = a.Text[i * 2], gb = b.Text[i * 2];
+      uint32_t fa = a.Colours[a.Text[i * 2 + 1] & 15], fb = b.Colours[b.Text[i * 2 + 1] & 15];
+      uint32_t ba = a.Colours[(a.Text[i * 2 + 1] >> 4) & 7];
+      uint32_t bb = b.Colours[(b.Text[i * 2 + 1] >> 4) & 7];
+      bool changed = ga != gb || fa != fb || ba != bb;
+      if (!changed) {
+        in_run = false;
+        continue;
+      }
+      if (!in_run) total += 4 + NumberLength(row + 1) + NumberLength(column + 1);  // ESC[r;cH
+      bool set_fg = !in_run || fb != fg, set_bg = !in_run || bb != bg;
+      if (set_fg || set_bg)
+        total += 3 + (set_fg ? ColourLength(fb) : 0) + (set_bg ? ColourLength(bb) : 0) +
+                 (set_fg && set_bg ? 1 : 0);
+      total += static_cast<size_t>(Utf8Length(pc::kCp437ToUnicode[gb]));
+      in_run = true;
+      fg = fb;
+      bg = bb;
+    }
+  }
+  return total;
+}
+
+headless::Options TerminalLike() {
+  headless::Options o;
+  o.Mouse = true;
+  o.VgaDisplayQueries = false;
+  return o;
+}
+
+void HighlightChangeBytes(benchmark::State& state) {
+  for (auto _ : state) {
+    // Through the real program and terminal.
+    PtyTerminal t(VEQAPP_PATH);
+    if (!ToMainMenu(t)) {
+      state.SkipWithError("the main menu did not appear");
+      return;
+    }
+    t.ClearOutput();
+    t.Send("\x1b[B");
+    t.WaitQuiet(300);
+    state.counters["bytes_veqapp"] = static_cast<double>(t.Output().size());
+
+    // The same change on the headless host, through the renderer alone.
+    headless::Session s(VeqMain, TerminalLike());
+    s.Advance(8000);
+    s.Key("Space");
+    s.Advance(3000);
+    Frame before, after;
+    Capture(before);
+    s.Key("Down");
+    s.Advance(500);
+    Capture(after);
+    terminal::Renderer r;
+    std::string out;
+    r.Render(before, out);
+    out.clear();
+    r.Render(after, out);
+    size_t smallest = SmallestOutput(before, after);
+    state.counters["bytes_renderer"] = static_cast<double>(out.size());
+    state.counters["bytes_smallest"] = static_cast<double>(smallest);
+    state.counters["ratio"] = static_cast<double>(out.size()) / static_cast<double>(smallest);
+  }
+}
+BENCHMARK(HighlightChangeBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void FadeStepBytes(benchmark::State& state) {
+  for (auto _ : state) {
+    // One step of the fade out from the main menu: every DAC component lowered by one.
+    headless::Session s(VeqMain, TerminalLike());
+    s.Advance(8000);
+    s.Key("Space");
+    s.Advance(3000);
+    Frame menu;
+    Capture(menu);
+    Frame step = menu;
+    auto lower = [](uint32_t rgb) {
+      uint32_t out = 0;
+      for (int shift : {16, 8, 0}) {
+        uint32_t six = ((rgb >> shift) & 255) * 63 / 255;
+        if (six > 0) --six;
+        out |= (six * 255 / 63) << shift;
+      }
+      return out;
+    };
+    for (uint32_t& c : step.Colours) c = lower(c);
+    terminal::Renderer r;
+    std::string out;
+    r.Render(menu, out);
+    out.clear();
+    r.Render(step, out);
+    state.counters["bytes_one_step"] = static_cast<double>(out.size());
+    state.counters["bytes_smallest"] = static_cast<double>(SmallestOutput(menu, step));
+
+    // A whole fade on the real program: About fades out, then in.
+    PtyTerminal t(VEQAPP_PATH);
+    if (!ToMainMenu(t)) {
+      state.SkipWithError("the main menu did not appear");
+      return;
+    }
+    t.ClearOutput();
+    t.Send("\r");  // About: a fade out and a fade in
+    t.WaitQuiet(500);
+    state.counters["bytes_per_step_veqapp"] = static_cast<double>(t.Output().size()) / 128.0;
+  }
+}
+BENCHMARK(FadeStepBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void FadeDuration(benchmark::State& state) {
+  for (auto _ : state) {
+    char pattern[] = "/tmp/veq-fade-XXXXXX";
+    std::string directory = mkdtemp(pattern);
+    terminal_test::PtyOptions options;
+    options.Args = {"fade", directory + "/report"};
+    options.Directory = directory;
+    PtyTerminal t(VEQ_PROBE_PATH, options);
+    std::string line;
+    t.WaitFor(
+        [&] {
+          std::ifstream in(directory + "/report");
+          return static_cast<bool>(std::getline(in, line));
+        },
+        20000);
+    std::remove((directory + "/report").c_str());
+    std::remove(directory.c_str());
+    std::istringstream in(line);
+    double out_us = 0, in_us = 0;
+    in >> out_us >> in_us;
+    state.SetIterationTime((out_us + in_us) * 1e-6);
+    const double expected_ms = 64 * 1000.0 / 70.087;
+    state.counters["fade_out_ms"] = out_us / 1000;
+    state.counters["fade_in_ms"] = in_us / 1000;
+    state.counters["fade_out_vs_64_frames"] = out_us / 1000 / expected_ms;
+    state.counters["fade_in_vs_64_frames"] = in_us / 1000 / expected_ms;
+  }
+}
+BENCHMARK(FadeDuration)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
