@@ -17,6 +17,7 @@ constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
 
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_end_requests = 0;
+volatile sig_atomic_t g_pending = 0;
 // The crash handler's own stack, so that it runs even after a stack overflow.
 alignas(16) char g_alternate_stack[64 * 1024];
 
@@ -30,6 +31,7 @@ void Forward(int sig) {
       _exit(128 + sig);
     }
   }
+  g_pending = 1;
   char byte = static_cast<char>(sig);
   if (write(g_pipe[1], &byte, 1) < 0) {
     // The pipe is full: the same signals are waiting already.
@@ -76,9 +78,19 @@ int SignalPipe() {
   return g_pipe[0];
 }
 
+bool SignalPending() {
+  return g_pending;
+}
+
 int TakeSignal() {
+  if (!g_pending) return 0;
   char byte;
-  if (g_pipe[0] < 0 || read(g_pipe[0], &byte, 1) != 1) return 0;
+  if (g_pipe[0] < 0 || read(g_pipe[0], &byte, 1) != 1) {
+    g_pending = 0;  // a signal coming now sets it again after its byte is in the pipe
+    // One may have written its byte between the read and the reset: look once more.
+    if (g_pipe[0] < 0 || read(g_pipe[0], &byte, 1) != 1) return 0;
+    g_pending = 1;
+  }
   int sig = static_cast<unsigned char>(byte);
   if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) g_end_requests = 0;
   return sig;

@@ -9,6 +9,8 @@ namespace terminal {
 bool InstallSignalHandlers();
 // The pipe's read end: readable while a signal waits to be taken.
 int SignalPipe();
+// Whether a signal may be waiting (no system call).
+bool SignalPending();
 // The next signal that arrived, or 0.
 int TakeSignal();
 // Stops the process (SIGTSTP with its default action) until SIGCONT; the handler is back after.

@@ -91,7 +91,7 @@ struct TerminalHost::State {
   bool CursorWasHidden = false;
   int CursorStyle = -1;
   bool InputDelivered = false;
-  bool Suspended = false;
+  bool SkipContinue = false;
 };
 
 TerminalHost::TerminalHost(int in_fd, int out_fd, const TerminalInfo& info)
@@ -239,13 +239,12 @@ void TerminalHost::Present(bool force) {
 
 void TerminalHost::Suspend() {
   RestoreTerminal();
-  s_->Suspended = true;
   StopProcess();
   Resume();
+  s_->SkipContinue = true;  // the SIGCONT that woke us is taken care of
 }
 
 void TerminalHost::Resume() {
-  s_->Suspended = false;
   ReenterRawMode();
   SwitchOnAgain();
   decoder_.Reset();
@@ -255,6 +254,7 @@ void TerminalHost::Resume() {
 }
 
 void TerminalHost::TakeSignals() {
+  if (!SignalPending()) return;
   while (int sig = TakeSignal()) {
     switch (sig) {
       case SIGWINCH:
@@ -264,8 +264,9 @@ void TerminalHost::TakeSignals() {
       case SIGTSTP:
         Suspend();
         break;
-      case SIGCONT:
-        Resume();
+      case SIGCONT:  // continued after a stop from outside: take the terminal again
+        if (!s_->SkipContinue) Resume();
+        s_->SkipContinue = false;
         break;
       default:  // SIGTERM, SIGHUP, SIGINT, SIGQUIT: the end, with 128 + the signal
         end_signal_ = sig;

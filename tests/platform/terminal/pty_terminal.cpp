@@ -182,7 +182,7 @@ void PtyTerminal::Pump(int ms) {
       if (got > 0) {
         bytes_ += static_cast<uint64_t>(got);
         output_.append(buffer, static_cast<size_t>(got));
-        vterm_input_write(vt_, buffer, static_cast<size_t>(got));
+        Feed(buffer, static_cast<size_t>(got));
         continue;
       }
       if (got < 0 && errno == EAGAIN) continue;
@@ -195,6 +195,23 @@ void PtyTerminal::Pump(int ms) {
     if (!exited_ && waitpid(shell_, &status_, WNOHANG) == shell_) exited_ = true;
     if (now >= end) return;
   }
+}
+
+void PtyTerminal::Feed(const char* bytes, size_t len) {
+  // libvterm 0.1.4 misreads a UTF-8 character split over two writes (it shows two replacement
+  // characters and moves on by one cell too many); a terminal must not, so the harness hands it
+  // whole characters only.
+  pending_.append(bytes, len);
+  size_t whole = pending_.size();
+  for (size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
+    uint8_t b = static_cast<uint8_t>(pending_[pending_.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (need > back) whole = pending_.size() - back;
+    break;
+  }
+  vterm_input_write(vt_, pending_.data(), whole);
+  pending_.erase(0, whole);
 }
 
 bool PtyTerminal::WaitFor(const std::function<bool()>& done, int timeout_ms) {

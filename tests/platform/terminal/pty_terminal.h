@@ -80,6 +80,7 @@ class PtyTerminal {
   const std::string& Directory() const { return directory_; }
 
  private:
+  void Feed(const char* bytes, size_t len);
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static int OnBell(void* user);
   static void OnOutput(const char* bytes, size_t len, void* user);
@@ -99,6 +100,7 @@ class PtyTerminal {
   int bells_ = 0;
   uint64_t bytes_ = 0;
   std::string output_;
+  std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
   std::string directory_;
   bool own_directory_ = false;
 };
