@@ -194,16 +194,18 @@ bool TerminalHost::DeliverKeys() {
   return any;
 }
 
-bool TerminalHost::ReadInput() {
+int TerminalHost::ReadInput() {
   uint8_t bytes[4096];
+  int total = 0;
   for (;;) {
     ssize_t n = read(in_, bytes, sizeof bytes);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return true;
-    if (n < 0) return false;  // EIO: the terminal has gone
-    if (n == 0) return true;
+    if (n < 0 && errno == EAGAIN) return total;
+    if (n < 0) return -1;  // EIO: the terminal has gone
+    if (n == 0) return total;
     decoder_.Feed(bytes, static_cast<size_t>(n), NowMicros(), *this);
-    if (static_cast<size_t>(n) < sizeof bytes) return true;
+    total += static_cast<int>(n);
+    if (static_cast<size_t>(n) < sizeof bytes) return total;
   }
 }
 
@@ -297,8 +299,9 @@ void TerminalHost::Wait(uint64_t deadline_micros) {
                           static_cast<long>(wait % 1000000) * 1000};
     int n = ppoll(fds, 2, &ts, nullptr);
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      bool alive = ReadInput();
-      if (!alive || ((fds[0].revents & POLLHUP) && !(fds[0].revents & POLLIN))) {
+      int got = ReadInput();
+      // Readable, but nothing to read: the other side has closed.
+      if (got < 0 || (got == 0 && (fds[0].revents & (POLLHUP | POLLERR)))) {
         end_signal_ = SIGHUP;  // the terminal has gone: as if it had hung up
         pc::EndProgram(128 + SIGHUP);
       }
@@ -321,7 +324,7 @@ void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_inpu
     int ms = static_cast<int>((end - now + 999) / 1000);
     int n = poll(&fd, 1, ms);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || !ReadInput()) break;
+    if (n <= 0 || ReadInput() <= 0) break;
     if (fd.revents & POLLHUP) break;
   }
   if (!keep_input) s.KeyCount = 0;

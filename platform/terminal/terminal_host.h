@@ -52,8 +52,8 @@ class TerminalHost final : public pc::Host, private InputSink {
   void Mouse(const DecodedMouse& mouse) override;
   void Reply(const DecodedReply& reply) override;
 
-  // Reads and decodes what the terminal sent; false when the terminal is gone.
-  bool ReadInput();
+  // Reads and decodes what the terminal sent: the number of bytes, -1 when the terminal is gone.
+  int ReadInput();
   bool DeliverKeys();
   void Present(bool force);
   void TakeSignals();

@@ -158,7 +158,7 @@ int PtyTerminal::OnBell(void* user) {
 
 void PtyTerminal::OnOutput(const char* bytes, size_t len, void* user) {
   auto* self = static_cast<PtyTerminal*>(user);
-  if (!self->answer_) return;
+  if (!self->answer_ || self->master_ < 0) return;
   // The emulator's replies and its keyboard and mouse reports go to the program.
   while (len > 0) {
     ssize_t n = write(self->master_, bytes, len);
@@ -169,8 +169,21 @@ void PtyTerminal::OnOutput(const char* bytes, size_t len, void* user) {
   }
 }
 
+void PtyTerminal::Hangup() {
+  close(master_);
+  master_ = -1;
+}
+
 void PtyTerminal::Pump(int ms) {
   uint64_t end = NowMs() + static_cast<uint64_t>(ms);
+  if (master_ < 0) {  // hung up: only the program's end is left to see
+    while (!exited_ && NowMs() < end) {
+      if (waitpid(shell_, &status_, WNOHANG) == shell_) exited_ = true;
+      struct timespec pause = {0, 5000000};
+      nanosleep(&pause, nullptr);
+    }
+    return;
+  }
   char buffer[65536];
   for (;;) {
     uint64_t now = NowMs();

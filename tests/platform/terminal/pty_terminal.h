@@ -52,6 +52,8 @@ class PtyTerminal {
 
   void Resize(int columns, int rows);
   void Signal(int sig);
+  // Closes the terminal's side, as when a terminal window is closed.
+  void Hangup();
   // Waits for the program to end: its exit code, 128 + the signal that killed it, or -1 on
   // time-out.
   int WaitExit(int timeout_ms = 10000);

@@ -182,6 +182,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, testing::Values(SIGTERM, SIGHUP, SI
                            return std::string(sigabbrev_np(info.param));
                          });
 
+TEST(TerminalHost, ClosedTerminalEndsTheProgram) {
+  Probe p("idle");
+  ASSERT_TRUE(p.T().WaitForText("idle", 0, 0));
+  p.T().Hangup();
+  EXPECT_EQ(p.T().WaitExit(), 128 + SIGHUP);
+}
+
 TEST(TerminalHost, CrashRestoresTheTerminalThenTakesTheDefaultAction) {
   Probe p("crash");
   ASSERT_TRUE(p.T().WaitForText("crashing", 0, 0));
