@@ -95,10 +95,11 @@ int ColourLength(uint32_t rgb) {  // "38;2;r;g;b" without the separators around 
   return 5 + NumberLength(rgb >> 16) + NumberLength((rgb >> 8) & 255) + NumberLength(rgb & 255) + 2;
 }
 
-// The smallest 24-bit output that redraws exactly the cells that differ: per run of changed
-// cells a cursor position, each cell's glyph, and a colour change wherever the colours differ
-// from the cell before (the first cell of each run: both colours).
-size_t SmallestOutput(const Frame& a, const Frame& b) {
+// A plain 24-bit redraw of exactly the cells that differ: per run of changed cells a cursor
+// position, each cell's glyph, and a colour change wherever the colours differ from the cell
+// before (the first cell of each run: both colours). With glyphs_only, the glyphs alone: no
+// output that redraws these cells can be shorter.
+size_t RedrawOutput(const Frame& a, const Frame& b, bool glyphs_only = false) {
   size_t total = 0;
   for (int row = 0; row < 25; ++row) {
     bool in_run = false;
@@ -114,9 +115,10 @@ size_t SmallestOutput(const Frame& a, const Frame& b) {
         in_run = false;
         continue;
       }
-      if (!in_run) total += 4 + NumberLength(row + 1) + NumberLength(column + 1);  // ESC[r;cH
+      if (!in_run && !glyphs_only)
+        total += 4 + NumberLength(row + 1) + NumberLength(column + 1);  // ESC[r;cH
       bool set_fg = !in_run || fb != fg, set_bg = !in_run || bb != bg;
-      if (set_fg || set_bg)
+      if ((set_fg || set_bg) && !glyphs_only)
         total += 3 + (set_fg ? ColourLength(fb) : 0) + (set_bg ? ColourLength(bb) : 0) +
                  (set_fg && set_bg ? 1 : 0);
       total += static_cast<size_t>(Utf8Length(pc::kCp437ToUnicode[gb]));
@@ -126,6 +128,16 @@ size_t SmallestOutput(const Frame& a, const Frame& b) {
     }
   }
   return total;
+}
+
+int CellsChanged(const Frame& a, const Frame& b) {
+  int n = 0;
+  for (int i = 0; i < 2000; ++i) {
+    uint8_t aa = a.Text[i * 2 + 1], ab = b.Text[i * 2 + 1];
+    n += a.Text[i * 2] != b.Text[i * 2] || a.Colours[aa & 15] != b.Colours[ab & 15] ||
+         a.Colours[(aa >> 4) & 7] != b.Colours[(ab >> 4) & 7];
+  }
+  return n;
 }
 
 headless::Options TerminalLike() {
@@ -163,10 +175,12 @@ void HighlightChangeBytes(benchmark::State& state) {
     r.Render(before, out);
     out.clear();
     r.Render(after, out);
-    size_t smallest = SmallestOutput(before, after);
+    size_t plain = RedrawOutput(before, after);
     state.counters["bytes_renderer"] = static_cast<double>(out.size());
-    state.counters["bytes_smallest"] = static_cast<double>(smallest);
-    state.counters["ratio"] = static_cast<double>(out.size()) / static_cast<double>(smallest);
+    state.counters["cells_changed"] = CellsChanged(before, after);
+    state.counters["bytes_plain_redraw"] = static_cast<double>(plain);
+    state.counters["bytes_glyphs_only"] = static_cast<double>(RedrawOutput(before, after, true));
+    state.counters["ratio_to_plain"] = static_cast<double>(out.size()) / static_cast<double>(plain);
   }
 }
 BENCHMARK(HighlightChangeBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -197,7 +211,9 @@ void FadeStepBytes(benchmark::State& state) {
     out.clear();
     r.Render(step, out);
     state.counters["bytes_one_step"] = static_cast<double>(out.size());
-    state.counters["bytes_smallest"] = static_cast<double>(SmallestOutput(menu, step));
+    state.counters["cells_changed"] = CellsChanged(menu, step);
+    state.counters["bytes_plain_redraw"] = static_cast<double>(RedrawOutput(menu, step));
+    state.counters["bytes_glyphs_only"] = static_cast<double>(RedrawOutput(menu, step, true));
 
     // A whole fade on the real program: About fades out, then in.
     PtyTerminal t(VEQAPP_PATH);
