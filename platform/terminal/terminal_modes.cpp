@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_modes.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -59,6 +60,10 @@ void WriteAll(int fd, const char* data, size_t count) {
     ssize_t n = write(fd, data, count);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {  // someone left the terminal non-blocking: wait until it takes more
+        struct pollfd p = {fd, POLLOUT, 0};
+        if (poll(&p, 1, 1000) > 0) continue;
+      }
       return;
     }
     data += n;
