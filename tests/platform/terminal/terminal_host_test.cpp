@@ -250,6 +250,16 @@ TEST(TerminalHost, MouseReportsBecomeThePointerOfTheCell) {
   EXPECT_EQ(lines[0], "240 192 0");  // cell (30, 12): pixel (240, 192)
   EXPECT_EQ(lines[1], "240 192 1");
   EXPECT_EQ(lines[2], "240 192 0");
+  // In a larger terminal the screen stands centred: the same cell is 10 columns and 3 rows on.
+  p.T().Resize(100, 31);
+  ASSERT_TRUE(p.T().WaitForText("ready", 10, 3));
+  p.T().MouseMove(5, 5);
+  ASSERT_TRUE(p.WaitForLines(4));
+  p.T().MouseMove(40, 15);
+  ASSERT_TRUE(p.WaitForLines(5));
+  lines = p.Lines();
+  EXPECT_EQ(lines[3], "0 32 0");  // left of the screen: its first column; row 5 - 3
+  EXPECT_EQ(lines[4], "240 192 0");
 }
 
 TEST(TerminalHost, NotATerminalChangesNothing) {
