@@ -172,6 +172,7 @@ void WindowHost::Dump(const std::string& prefix) {
   state.CursorEnd = frame.CursorEnd;
   state.CharHeight = frame.CharHeight;
   state.HandlerInstalled = pc::MouseHandlerInstalled();
+  state.FullScreen = video_.FullScreen();
   state.FrameNumber = presented_frame_;
   const Rect picture = video_.PictureInWindow();
   state.PictureX = picture.X;

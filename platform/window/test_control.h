@@ -34,7 +34,8 @@ struct DumpedState {
   uint8_t Font[256 * 32];
   uint8_t CursorColumn, CursorRow, CursorStart, CursorEnd, CharHeight;
   uint8_t HandlerInstalled;
-  uint8_t Spare[2];
+  uint8_t FullScreen;
+  uint8_t Spare;
   uint64_t FrameNumber;
   int32_t PictureX, PictureY, PictureW, PictureH;  // in window coordinates
   int32_t WindowW, WindowH;

@@ -91,14 +91,19 @@ bool Video::Present(const TextFrame& frame, std::vector<uint32_t>* readback) {
   const bool exact = picture.W == kFrameWidth * scale.X && picture.H == kFrameHeight * scale.Y;
 
   SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (!exact && targets_ && EnsureSharpTexture(scale)) {
     // Whole-number enlargement with sharp pixels, then a smooth step down to the picture's
     // size, so that no pixel row comes out thicker than its neighbours.
+    // The viewport is set anew after each switch of target: the one SDL keeps for the window
+    // can be from before a change of the window's size.
     SDL_SetRenderTarget(renderer_, sharp_);
+    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderCopy(renderer_, sharp_, nullptr, &dst);
   } else {
     SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
@@ -112,9 +117,11 @@ bool Video::Present(const TextFrame& frame, std::vector<uint32_t>* readback) {
 }
 
 void Video::ToggleFullScreen() {
-  if (!window_) return;
-  full_screen_ = !full_screen_;
-  SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (window_) SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Video::FullScreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void Video::ShowSystemPointer(bool shown) {

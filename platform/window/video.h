@@ -29,6 +29,7 @@ class Video {
   bool Present(const TextFrame& frame, std::vector<uint32_t>* readback = nullptr);
 
   void ToggleFullScreen();
+  bool FullScreen() const;
   void ShowSystemPointer(bool shown);
   void SetWindowSize(int w, int h);
 
@@ -48,7 +49,6 @@ class Video {
   SDL_Texture* sharp_ = nullptr;  // the frame enlarged by whole numbers, then smoothed down
   Prescale sharp_scale_{0, 0};
   bool targets_ = false;  // the renderer can draw into textures
-  bool full_screen_ = false;
   int pointer_shown_ = -1;
   std::vector<uint32_t> pixels_;
 };

@@ -1,0 +1,461 @@
+// The real veqapp-window on a virtual X server, read back pixel by pixel: the title page is
+// text memory drawn with the machine's font and DAC colours, a fade leaves the picture black,
+// the glyph pointer shows its arrow, the window keeps the VGA's shape, and each of the seven
+// screens is written as a PNG for a person to look at.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/vga.h"
+#include "screen/screen_images.h"
+#include "tests/platform/window/window_program.h"
+
+namespace {
+
+using windowtest::Image;
+using windowtest::ProgramOptions;
+using windowtest::Snapshot;
+using windowtest::VirtualDisplay;
+using windowtest::WindowProgram;
+
+// The arrow's masks: a 0 in the first clears a dot to the outline, a 1 in the second sets it.
+constexpr uint32_t kArrowAnd[16] = {
+    0x3FFFFFFF, 0x1FFFFFFF, 0x0FFFFFFF, 0x07FFFFFF, 0x03FFFFFF, 0x01FFFFFF, 0x00FFFFFF, 0x007FFFFF,
+    0x003FFFFF, 0x007FFFFF, 0x01FFFFFF, 0x10FFFFFF, 0xB0FFFFFF, 0xF87FFFFF, 0xF87FFFFF, 0xFCFFFFFF};
+constexpr uint32_t kArrowOr[16] = {
+    0x00000000, 0x40000000, 0x60000000, 0x70000000, 0x78000000, 0x7C000000, 0x7E000000, 0x7F000000,
+    0x7F800000, 0x7F000000, 0x7C000000, 0x46000000, 0x06000000, 0x03000000, 0x03000000, 0x00000000};
+
+// The DAC and font the machine starts with, from a machine of our own.
+struct StartState {
+  std::array<uint8_t, 768> Dac{};
+  std::array<uint8_t, 256 * 32> Font{};
+  StartState() {
+    headless::VirtualHost host;
+    pc::ResetMachine(host, {});
+    std::copy_n(pc::DacColours(), 768, Dac.begin());
+    std::copy_n(pc::FontPlane(), Font.size(), Font.begin());
+  }
+};
+const StartState& MachineStart() {
+  static const StartState state;
+  return state;
+}
+
+uint32_t DacColour(const Snapshot& s, int attribute_colour) {
+  const uint8_t* rgb = &s.State.Dac[s.State.Palette[attribute_colour & 15] * 3];
+  return 0xFF000000u | ((rgb[0] & 63) * 255u / 63) << 16 | ((rgb[1] & 63) * 255u / 63) << 8 |
+         (rgb[2] & 63) * 255u / 63;
+}
+uint32_t Foreground(const Snapshot& s, int column0, int row0) {
+  return DacColour(s, s.Attr(column0, row0) & 15);
+}
+uint32_t Background(const Snapshot& s, int column0, int row0) {
+  return DacColour(s, (s.Attr(column0, row0) >> 4) & 7);
+}
+
+bool CursorShown(const Snapshot& s) {
+  return !(s.State.CursorStart & 0x20) &&
+         (s.State.CursorStart & 0x1F) <= (s.State.CursorEnd & 0x1F);
+}
+
+// The pixel a VGA shows for dot x of scan line y: glyph dots in the foreground, the rest in the
+// background; the ninth dot repeats the eighth for codes C0h..DFh; bit 7 blinks.
+uint32_t ExpectedPixel(const Snapshot& s, int x, int y) {
+  const int column = x / 9, row = y / 16, dot = x % 9, line = y % 16;
+  const uint8_t code = s.Char(column, row), attr = s.Attr(column, row);
+  const uint8_t bits = s.State.Font[code * 32 + line];
+  bool on = dot < 8 ? (bits >> (7 - dot)) & 1 : code >= 0xC0 && code <= 0xDF && (bits & 1);
+  if ((attr & 0x80) && (s.State.FrameNumber / 16) % 2 == 1) on = false;
+  return on ? Foreground(s, column, row) : Background(s, column, row);
+}
+
+// Cells whose 9 x 16 dots differ from text memory drawn with the font and the DAC (the cursor's
+// cell is left out while a cursor is shown).
+std::vector<std::string> WrongCells(const Snapshot& s) {
+  std::vector<std::string> wrong;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      if (CursorShown(s) && column == s.State.CursorColumn && row == s.State.CursorRow) continue;
+      bool ok = true;
+      for (int y = row * 16; y < row * 16 + 16 && ok; ++y)
+        for (int x = column * 9; x < column * 9 + 9 && ok; ++x)
+          ok = s.Frame.At(x, y) == ExpectedPixel(s, x, y);
+      if (!ok)
+        wrong.push_back(std::to_string(column) + "," + std::to_string(row) + " code " +
+                        std::to_string(s.Char(column, row)));
+    }
+  return wrong;
+}
+
+std::string FirstFew(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size() && i < 8; ++i) text += items[i] + "; ";
+  return text;
+}
+
+// The window's pixels against the frame: black outside the 4:3 picture; inside it, wherever the
+// frame's dot and its eight neighbours have one colour, exactly that colour (give or take the
+// rounding of a smoothing step). Returns the number of pixels that differ.
+struct Presentation {
+  int Wrong = 0, Checked = 0, Inside = 0;
+  int X = 0, Y = 0, W = 0, H = 0;
+};
+Presentation CheckPresentation(const Snapshot& s) {
+  Presentation p;
+  const Image& win = s.Window;
+  p.W = win.W;
+  p.H = win.W * 3 / 4;
+  if (p.H > win.H) {
+    p.H = win.H;
+    p.W = win.H * 4 / 3;
+  }
+  p.X = (win.W - p.W) / 2;
+  p.Y = (win.H - p.H) / 2;
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+      if (d > 3 || d < -3) return false;
+    }
+    return true;
+  };
+  for (int y = 0; y < win.H; ++y)
+    for (int x = 0; x < win.W; ++x) {
+      const uint32_t shown = win.At(x, y);
+      if (x < p.X || x >= p.X + p.W || y < p.Y || y >= p.Y + p.H) {
+        p.Wrong += (shown & 0xFFFFFF) != 0;
+        continue;
+      }
+      ++p.Inside;
+      const int fx = static_cast<int>((x - p.X + 0.5) * 720 / p.W);
+      const int fy = static_cast<int>((y - p.Y + 0.5) * 400 / p.H);
+      const uint32_t centre = s.Frame.At(fx, fy);
+      bool uniform = true;
+      for (int dy = -1; dy <= 1 && uniform; ++dy)
+        for (int dx = -1; dx <= 1 && uniform; ++dx) {
+          const int nx = std::clamp(fx + dx, 0, 719), ny = std::clamp(fy + dy, 0, 399);
+          uniform = s.Frame.At(nx, ny) == centre;
+        }
+      if (!uniform) continue;
+      ++p.Checked;
+      p.Wrong += !near(shown, centre);
+    }
+  return p;
+}
+
+int MatchingCells(const Snapshot& s, const ScreenImage& image) {
+  int same = 0;
+  for (int i = 0; i < 2000; ++i)
+    same += s.State.Text[i * 2] == image.Cells[i * 2] &&
+            s.State.Text[i * 2 + 1] == image.Cells[i * 2 + 1];
+  return same;
+}
+
+bool FadedIn(const Snapshot& s) {
+  return std::equal(MachineStart().Dac.begin(), MachineStart().Dac.end(), s.State.Dac);
+}
+
+bool AllBlack(const Image& image) {
+  for (uint32_t p : image.Pixels)
+    if (p & 0xFFFFFF) return false;
+  return !image.Pixels.empty();
+}
+
+class WindowProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display_.Ok()) << "Xvfb (Debian's xvfb package) could not be started";
+  }
+  WindowProgram& Start(const std::string& audio = "veq-no-audio", const std::string& render = "") {
+    ProgramOptions options;
+    options.Display = display_.Name();
+    options.AudioDriver = audio;
+    options.RenderDriver = render;
+    program_ = std::make_unique<WindowProgram>(options);
+    return *program_;
+  }
+  // Runs up to the title page, faded in.
+  bool ToTitle(Snapshot& s) {
+    return program_->WaitFor(
+        [](const Snapshot& t) { return MatchingCells(t, TitleScreen) == 2000 && FadedIn(t); }, s,
+        "the title page");
+  }
+  // A page empties the keyboard buffer right after it has faded in, so a key sent at that
+  // moment can be lost: the key is sent again while nothing has come of it.
+  bool PressUntil(const std::string& key, const std::function<bool(const Snapshot&)>& done,
+                  Snapshot& s, std::string_view what) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (program_->Command("key " + key) != "ok") return false;
+      if (program_->WaitFor(done, s, what, 6000, attempt == 2)) return true;
+    }
+    return false;
+  }
+  bool ToMainMenu(Snapshot& s) {
+    return program_->WaitFor(
+        [](const Snapshot& t) { return MatchingCells(t, MainMenuScreen) > 1900 && FadedIn(t); }, s,
+        "the main menu");
+  }
+
+  VirtualDisplay display_;
+  std::unique_ptr<WindowProgram> program_;
+};
+
+TEST_F(WindowProgramTest, TitlePageIsTextMemoryDrawnWithTheFontAndTheDac) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+
+  // The font plane holds the font the machine starts with.
+  EXPECT_TRUE(std::equal(MachineStart().Font.begin(), MachineStart().Font.end(), s.State.Font));
+  const std::vector<std::string> wrong = WrongCells(s);
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " cells differ: " << FirstFew(wrong);
+
+  // The title has line-drawing cells whose ninth column is drawn from the eighth.
+  int joined = 0;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      const uint8_t code = s.Char(column, row);
+      if (code < 0xC0 || code > 0xDF) continue;
+      for (int line = 0; line < 16; ++line)
+        joined += (s.State.Font[code * 32 + line] & 1) &&
+                  s.Frame.At(column * 9 + 8, row * 16 + line) == Foreground(s, column, row) &&
+                  Foreground(s, column, row) != Background(s, column, row);
+    }
+  EXPECT_GT(joined, 0);
+
+  // The window shows the frame at 4:3, centred.
+  const Presentation p = CheckPresentation(s);
+  EXPECT_EQ(p.Wrong, 0) << "picture " << p.W << "x" << p.H << " at " << p.X << "," << p.Y;
+  EXPECT_GT(p.Checked, p.Inside / 2);
+  EXPECT_EQ(s.State.PictureW * 3, s.State.PictureH * 4);
+
+  program.Send("close");
+  EXPECT_EQ(program.WaitExit(), 1);
+}
+
+TEST_F(WindowProgramTest, FadeOutLeavesThePictureBlack) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_TRUE(program.Send("hold-black"));
+  // The key ends the title wait: the fade out to the main menu.
+  std::string reply;
+  for (int attempt = 0; attempt < 3 && reply != "held"; ++attempt) {
+    ASSERT_EQ(program.Command("key Return"), "ok");
+    reply = program.ReadReply(6000);
+  }
+  ASSERT_EQ(reply, "held");
+  ASSERT_TRUE(program.Dump(s));
+  int glyph_cells = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const uint8_t code = s.State.Text[i * 2];
+    for (int line = 0; line < 16; ++line)
+      if (s.State.Font[code * 32 + line]) {
+        ++glyph_cells;
+        break;
+      }
+  }
+  EXPECT_GT(glyph_cells, 200) << "the screen behind the black has its characters";
+  EXPECT_TRUE(AllBlack(s.Frame));
+  EXPECT_TRUE(AllBlack(s.Window));
+
+  ASSERT_EQ(program.Command("resume"), "ok");
+  ASSERT_TRUE(ToMainMenu(s));
+  EXPECT_FALSE(AllBlack(s.Frame));
+  EXPECT_TRUE(WrongCells(s).empty());
+}
+
+TEST_F(WindowProgramTest, PointerOverTheMainMenuShowsTheArrow) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_TRUE(PressUntil(
+      "Return",
+      [](const Snapshot& t) {
+        return MatchingCells(t, MainMenuScreen) > 1800 && FadedIn(t) && t.State.HandlerInstalled;
+      },
+      s, "the main menu with the mouse handler installed"));
+
+  // A screen pixel over "About VeQ", three dots into its cell and five lines down.
+  const int x0 = 41 * 8 + 3, y0 = 12 * 16 + 5;
+  const int wx = s.State.PictureX + (2 * x0 + 1) * s.State.PictureW / 1280;
+  const int wy = s.State.PictureY + (2 * y0 + 1) * s.State.PictureH / 800;
+  ASSERT_EQ(program.Command("move " + std::to_string(wx) + " " + std::to_string(wy)), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [&](const Snapshot& t) {
+        return t.State.MouseX == x0 && t.State.MouseY == y0 && t.Char(41, 12) == 208;
+      },
+      s, "the glyph pointer at the mouse"));
+
+  const int column = x0 / 8, row = y0 / 16, shift = x0 % 8, first_line = y0 % 16;
+  const uint32_t fill = shift ? 0xFF000000u << (8 - shift) : 0;
+  int body = 0, outline = 0, wrong = 0;
+  for (int t = 0; t < 16; ++t) {
+    const int line = first_line + t, block_row = line / 16, scan = line % 16;
+    const uint32_t and_mask = (kArrowAnd[t] >> shift) | fill, or_mask = kArrowOr[t] >> shift;
+    for (int k = 0; k < 24; ++k) {
+      const uint32_t bit = 0x80000000u >> k;
+      if (and_mask & bit) continue;  // the covered glyph shows here
+      const int cell_column = column + k / 8, cell_row = row + block_row;
+      const bool image = or_mask & bit;
+      const uint32_t expected =
+          image ? Foreground(s, cell_column, cell_row) : Background(s, cell_column, cell_row);
+      const uint32_t shown = s.Frame.At(cell_column * 9 + k % 8, cell_row * 16 + scan);
+      (image ? body : outline) += 1;
+      if (shown != expected) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(body, 57);  // the whole arrow lies in the block
+  EXPECT_EQ(outline, 35);
+  EXPECT_NE(Foreground(s, column, row), Background(s, column, row));
+  const std::vector<std::string> cells = WrongCells(s);
+  EXPECT_TRUE(cells.empty()) << FirstFew(cells);
+  program.Send("close");
+  EXPECT_EQ(program.WaitExit(), 1);
+}
+
+TEST_F(WindowProgramTest, WindowKeepsTheVgaShapeWhenResized) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_EQ(program.Command("size 1000 540"), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [](const Snapshot& t) { return t.State.WindowW == 1000 && t.State.WindowH == 540; }, s,
+      "the window at 1000 x 540"));
+  EXPECT_EQ(s.State.PictureX, 140);
+  EXPECT_EQ(s.State.PictureW, 720);
+  EXPECT_EQ(s.State.PictureH, 540);
+  const Presentation p = CheckPresentation(s);
+  EXPECT_EQ(p.Wrong, 0);
+  EXPECT_GT(p.Checked, p.Inside / 2);
+}
+
+// Runs with SDL's software renderer: on a virtual X server without a window manager, OpenGL
+// keeps drawing at the window's former size after a switch to full screen.
+TEST_F(WindowProgramTest, AltEnterSwitchesFullScreenWithoutReachingTheProgram) {
+  WindowProgram& program = Start("veq-no-audio", "software");
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  EXPECT_FALSE(s.State.FullScreen);
+  ASSERT_EQ(program.Command("key Return alt"), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [](const Snapshot& t) {
+        return t.State.FullScreen && t.State.WindowW == 1280 && t.State.WindowH == 1024;
+      },
+      s, "full screen"));
+  EXPECT_EQ(s.State.PictureY, (1024 - 960) / 2);
+  const Presentation p = CheckPresentation(s);
+  EXPECT_EQ(p.Wrong, 0);
+  EXPECT_GT(p.Checked, p.Inside / 2);
+  ASSERT_EQ(program.Command("key Return alt"), "ok");
+  ASSERT_TRUE(program.WaitFor([](const Snapshot& t) { return !t.State.FullScreen; }, s,
+                              "the end of full screen"));
+  // The title page ends on any key that reaches the program: it is still there.
+  EXPECT_EQ(MatchingCells(s, TitleScreen), 2000);
+}
+
+TEST_F(WindowProgramTest, ClosingTheWindowEndsWithStatusOne) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_TRUE(program.Send("close"));
+  EXPECT_EQ(program.WaitExit(), 1);
+}
+
+TEST(WindowProgramWithoutDisplay, NamesTheTerminalProgramAndEndsWithOne) {
+  ProgramOptions options;
+  options.Control = false;
+  WindowProgram program(options);
+  EXPECT_EQ(program.WaitExit(), 1);
+  EXPECT_NE(program.ErrorOutput().find("run veqapp to use"), std::string::npos)
+      << program.ErrorOutput();
+}
+
+// The seven screens on the road of one application, each written as a PNG into the build
+// folder. The form is filled in with "1" for every field (a field that refuses it gets "A").
+TEST_F(WindowProgramTest, SevenScreensAsTheWindowShowsThem) {
+  WindowProgram& program = Start("dummy");  // a sound device that plays nothing
+  std::filesystem::create_directories(VEQ_SCREENSHOT_DIR);
+  Snapshot s;
+  int shot = 0;
+  auto Save = [&](const char* name) {
+    const std::string path =
+        std::string(VEQ_SCREENSHOT_DIR) + "/" + std::to_string(++shot) + "-" + name + ".png";
+    EXPECT_TRUE(windowtest::WritePng(path, s.Window)) << path;
+    const std::vector<std::string> wrong = WrongCells(s);
+    EXPECT_TRUE(wrong.empty()) << name << ": " << FirstFew(wrong);
+  };
+  // Waits until the screen shows most of the image, faded in and no longer changing.
+  auto ShowsImage = [](const ScreenImage& image, int cells) {
+    auto previous = std::make_shared<std::vector<uint8_t>>();
+    return [&image, cells, previous](const Snapshot& t) {
+      std::vector<uint8_t> text(t.State.Text, t.State.Text + 4000);
+      const bool steady = text == *previous;
+      *previous = text;
+      return steady && MatchingCells(t, image) >= cells && FadedIn(t);
+    };
+  };
+  ASSERT_TRUE(program.WaitFor(ShowsImage(TitleScreen, 2000), s, "the title page"));
+  Save("title");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(MainMenuScreen, 1900), s, "the main menu"));
+  // The menus follow the pointer, which starts over the first item: it is moved out of the way.
+  program.Command("move 0 0");
+  ASSERT_TRUE(program.WaitFor(
+      [](const Snapshot& t) {
+        return t.State.MouseX == 0 && t.State.MouseY == 0 && t.Char(0, 0) == 208;
+      },
+      s, "the pointer in the corner"));
+  Save("main-menu");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(AboutScreen, 1200), s, "the About page"));
+  Save("about");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(MainMenuScreen, 1900), s, "the main menu again"));
+  program.Command("key Down");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(PositionMenuScreen, 1800), s, "the position menu"));
+  Save("position-menu");
+  program.Command("key Down");
+  program.Command("key Down");
+  ASSERT_TRUE(PressUntil(
+      "Return",
+      [](const Snapshot& t) {
+        return MatchingCells(t, FormScreen) > 1700 && FadedIn(t) && CursorShown(t) &&
+               t.State.CursorRow == 13;
+      },
+      s, "the Coder form's first field"));
+  Save("form");
+
+  for (int field = 0; field < 60 && MatchingCells(s, ThanksScreen) < 1900; ++field) {
+    const int column = s.State.CursorColumn, row = s.State.CursorRow;
+    auto next = [&](const Snapshot& t) {
+      const bool same_field = t.State.CursorRow == row && (t.State.CursorColumn == column ||
+                                                           t.State.CursorColumn == column + 1);
+      return MatchingCells(t, ThanksScreen) >= 1900 || (CursorShown(t) && !same_field);
+    };
+    program.Command("type 1");
+    program.Command("key Return");
+    bool moved = false;
+    for (int i = 0; i < 50 && !moved; ++i) moved = program.Dump(s) && next(s);
+    if (!moved) {
+      program.Command("key Backspace");
+      program.Command("type A");
+      program.Command("key Return");
+      ASSERT_TRUE(program.WaitFor(next, s, "the next field"));
+    }
+  }
+  ASSERT_TRUE(program.WaitFor(ShowsImage(ThanksScreen, 1900), s, "the thank-you page"));
+  Save("thanks");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(BoardScreen, 1900), s, "the board page"));
+  Save("board");
+  program.Command("key Return");
+  EXPECT_EQ(program.WaitExit(), 0);
+  EXPECT_TRUE(std::filesystem::exists(program.Directory() + "/VEQ.APP"));
+}
+
+}  // namespace
