@@ -173,6 +173,7 @@ void WindowHost::Dump(const std::string& prefix) {
   state.CharHeight = frame.CharHeight;
   state.HandlerInstalled = pc::MouseHandlerInstalled();
   state.FullScreen = video_.FullScreen();
+  state.SystemPointerShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
   state.FrameNumber = presented_frame_;
   const Rect picture = video_.PictureInWindow();
   state.PictureX = picture.X;

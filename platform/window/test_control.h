@@ -35,7 +35,7 @@ struct DumpedState {
   uint8_t CursorColumn, CursorRow, CursorStart, CursorEnd, CharHeight;
   uint8_t HandlerInstalled;
   uint8_t FullScreen;
-  uint8_t Spare;
+  uint8_t SystemPointerShown;  // the window system's own pointer, over the window
   uint64_t FrameNumber;
   int32_t PictureX, PictureY, PictureW, PictureH;  // in window coordinates
   int32_t WindowW, WindowH;

@@ -212,6 +212,8 @@ TEST_F(WindowProgramTest, TitlePageIsTextMemoryDrawnWithTheFontAndTheDac) {
   Snapshot s;
   ASSERT_TRUE(ToTitle(s));
 
+  // The window system's pointer is hidden while the program's event handler is installed.
+  EXPECT_EQ(s.State.SystemPointerShown, !s.State.HandlerInstalled);
   // The font plane holds the font the machine starts with.
   EXPECT_TRUE(std::equal(MachineStart().Font.begin(), MachineStart().Font.end(), s.State.Font));
   const std::vector<std::string> wrong = WrongCells(s);
@@ -293,6 +295,8 @@ TEST_F(WindowProgramTest, PointerOverTheMainMenuShowsTheArrow) {
         return t.State.MouseX == x0 && t.State.MouseY == y0 && t.Char(41, 12) == 208;
       },
       s, "the glyph pointer at the mouse"));
+
+  EXPECT_FALSE(s.State.SystemPointerShown) << "the program draws its own pointer";
 
   const int column = x0 / 8, row = y0 / 16, shift = x0 % 8, first_line = y0 % 16;
   const uint32_t fill = shift ? 0xFF000000u << (8 - shift) : 0;
@@ -430,6 +434,23 @@ TEST_F(WindowProgramTest, SevenScreensAsTheWindowShowsThem) {
       },
       s, "the Coder form's first field"));
   Save("form");
+  // The form has taken the mouse handling down: the window system's pointer is back.
+  EXPECT_FALSE(s.State.HandlerInstalled);
+  EXPECT_TRUE(s.State.SystemPointerShown);
+  // The cursor: an underline on the field's cell, blinking eight frames on, eight off.
+  {
+    const int cx = s.State.CursorColumn * 9, cy = s.State.CursorRow * 16;
+    const uint32_t fg = Foreground(s, s.State.CursorColumn, s.State.CursorRow);
+    const bool on = (s.State.FrameNumber / 8) % 2 == 0;
+    int wrong = 0;
+    for (int line = 0; line < 16; ++line)
+      for (int dot = 0; dot < 9; ++dot) {
+        const bool cursor = on && (line == 13 || line == 14);
+        const uint32_t expected = cursor ? fg : ExpectedPixel(s, cx + dot, cy + line);
+        wrong += s.Frame.At(cx + dot, cy + line) != expected;
+      }
+    EXPECT_EQ(wrong, 0) << "frame " << s.State.FrameNumber;
+  }
 
   for (int field = 0; field < 60 && MatchingCells(s, ThanksScreen) < 1900; ++field) {
     const int column = s.State.CursorColumn, row = s.State.CursorRow;
@@ -454,7 +475,7 @@ TEST_F(WindowProgramTest, SevenScreensAsTheWindowShowsThem) {
   ASSERT_TRUE(PressUntil("Return", ShowsImage(BoardScreen, 1900), s, "the board page"));
   Save("board");
   program.Command("key Return");
-  EXPECT_EQ(program.WaitExit(), 0);
+  EXPECT_EQ(program.WaitExit(), 0) << program.ErrorOutput();
   EXPECT_TRUE(std::filesystem::exists(program.Directory() + "/VEQ.APP"));
 }
 
