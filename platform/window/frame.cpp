@@ -1,6 +1,7 @@
 #include "platform/window/frame.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/memory.h"
@@ -88,6 +89,36 @@ TextFrame MachineFrame() {
   frame.CharHeight = pc::PeekB(pc::kBiosDataSegment, 0x85);
   frame.FrameNumber = pc::FrameNumber();
   return frame;
+}
+
+namespace {
+
+void CursorBytes(const TextFrame& frame, uint8_t* bytes) {
+  bytes[0] = frame.CursorColumn;
+  bytes[1] = frame.CursorRow;
+  bytes[2] = frame.CursorStart;
+  bytes[3] = frame.CursorEnd;
+  bytes[4] = frame.CharHeight;
+}
+
+}  // namespace
+
+void CopySources(const TextFrame& frame, FrameSources& sources) {
+  std::memcpy(sources.Text, frame.Text, sizeof sources.Text);
+  std::memcpy(sources.Dac, frame.Dac, sizeof sources.Dac);
+  std::memcpy(sources.Palette, frame.Palette, sizeof sources.Palette);
+  std::memcpy(sources.Font, frame.Font, sizeof sources.Font);
+  CursorBytes(frame, sources.Cursor);
+}
+
+bool SameSources(const TextFrame& frame, const FrameSources& sources) {
+  uint8_t cursor[5];
+  CursorBytes(frame, cursor);
+  return std::memcmp(sources.Text, frame.Text, sizeof sources.Text) == 0 &&
+         std::memcmp(sources.Dac, frame.Dac, sizeof sources.Dac) == 0 &&
+         std::memcmp(sources.Palette, frame.Palette, sizeof sources.Palette) == 0 &&
+         std::memcmp(sources.Font, frame.Font, sizeof sources.Font) == 0 &&
+         std::memcmp(sources.Cursor, cursor, sizeof cursor) == 0;
 }
 
 }  // namespace window

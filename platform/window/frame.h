@@ -50,4 +50,16 @@ bool DrawFrame(const TextFrame& frame, uint32_t* pixels);
 // The frame the virtual PC shows now.
 TextFrame MachineFrame();
 
+// A copy of everything a frame is drawn from but the blink phase, to tell whether the picture
+// has changed since it was last drawn.
+struct FrameSources {
+  uint8_t Text[4000];
+  uint8_t Dac[768];
+  uint8_t Palette[16];
+  uint8_t Font[256 * 32];
+  uint8_t Cursor[5];
+};
+void CopySources(const TextFrame& frame, FrameSources& sources);
+bool SameSources(const TextFrame& frame, const FrameSources& sources);
+
 }  // namespace window

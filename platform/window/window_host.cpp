@@ -69,6 +69,7 @@ uint64_t WindowHost::FrameStart(uint64_t frame) {
 void WindowHost::PresentNow(std::vector<uint32_t>* readback) {
   const TextFrame frame = MachineFrame();
   blinks_ = video_.Present(frame, readback);
+  CopySources(frame, shown_);
   presented_frame_ = frame.FrameNumber;
   presented_ = true;
   redraw_ = false;
@@ -79,9 +80,16 @@ void WindowHost::Wait(uint64_t deadline_micros) {
   // The system draws its own pointer while its event handler is installed.
   video_.ShowSystemPointer(!pc::MouseHandlerInstalled());
   // A frame point: what changed since the last picture shows now, or, when a picture went out
-  // in this frame already, at the start of the next one.
-  bool pending = presented_ && pc::FrameNumber() == presented_frame_;
-  if (!pending) PresentNow();
+  // in this frame already, at the start of the next one. An unchanged picture is drawn again
+  // only when its blink phase turns.
+  const uint64_t frame = pc::FrameNumber();
+  bool pending = false;
+  if (!presented_ || redraw_ || !SameSources(MachineFrame(), shown_)) {
+    pending = presented_ && frame == presented_frame_ && !redraw_;
+    if (!pending) PresentNow();
+  } else if (blinks_ && frame / kCursorBlinkFrames != presented_frame_ / kCursorBlinkFrames) {
+    PresentNow();
+  }
   if (hold_black_) HoldWhileBlack();
 
   for (;;) {

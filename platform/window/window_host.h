@@ -55,8 +55,9 @@ class WindowHost : public pc::Host {
   bool input_ = false;  // input delivered since the wait began
   bool presented_ = false;
   uint64_t presented_frame_ = 0;
-  bool blinks_ = false;  // the last picture has something that blinks
-  bool redraw_ = false;  // the window needs its picture again (exposed, resized)
+  bool blinks_ = false;   // the last picture has something that blinks
+  bool redraw_ = false;   // the window needs its picture again (exposed, resized)
+  FrameSources shown_{};  // what the last picture was drawn from
   uint64_t clock_start_ = 0;
   std::unique_ptr<TestControl> control_;
   bool hold_black_ = false;  // a test waits for the DAC to be all black
