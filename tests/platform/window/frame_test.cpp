@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/window/frame.h"
@@ -230,6 +231,36 @@ TEST(DacRgb, SixBitComponentsSpreadOverEightBits) {
   dac[5] = 21;
   EXPECT_EQ(window::DacRgb(dac.data(), 1), Rgb(255, 170, 85));
   EXPECT_EQ(window::DacRgb(dac.data(), 0), Rgb(0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// The window draws a picture again only when its sources change: every one of them counts.
+TEST(FrameSources, AnyChangeOfWhatTheFrameIsDrawnFromIsSeen) {
+  FrameData d;
+  window::FrameSources shown{};
+  window::CopySources(d.Frame, shown);
+  EXPECT_TRUE(window::SameSources(d.Frame, shown));
+  d.Frame.FrameNumber = 99;  // the blink phase is decided apart
+  EXPECT_TRUE(window::SameSources(d.Frame, shown));
+
+  const std::function<void(FrameData&)> changes[] = {
+      [](FrameData& f) { f.Text[3999] ^= 0x80; },
+      [](FrameData& f) { f.Dac[767] ^= 1; },
+      [](FrameData& f) { f.Frame.Palette[15] ^= 1; },
+      [](FrameData& f) { f.Font[216 * 32 + 15] ^= 1; },
+      [](FrameData& f) { f.Frame.CursorColumn = 1; },
+      [](FrameData& f) { f.Frame.CursorRow = 1; },
+      [](FrameData& f) { f.Frame.CursorStart = 6; },
+      [](FrameData& f) { f.Frame.CursorEnd = 7; },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    FrameData changed;
+    changes[i](changed);
+    EXPECT_FALSE(window::SameSources(changed.Frame, shown)) << "change " << i;
+  }
 }
 
 }  // namespace
