@@ -9,6 +9,7 @@
 #include "app/program_flow.h"
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
+#include "platform/mouse_driver.h"
 #include "tests/platform/terminal/pty_terminal.h"
 
 namespace terminal_test {
@@ -92,6 +93,31 @@ TEST_F(Veqapp, MainMenuHighlightFollowsKeysAndPointer) {
   app_.MouseMove(29, 14);  // the pointer onto QUiT
   session_.MoveMouseToCell(29, 14);
   session_.Advance(500);
+  EXPECT_TRUE(Shows());
+}
+
+// Clicks reach the menus at the cell the terminal reports, and the inverted pointer cell stands
+// there: Apply opens the position menu, Coder its form.
+TEST_F(Veqapp, ClicksOpenThePositionMenuAndAForm) {
+  ToMainMenu();
+  auto click = [&](int column0, int row0) {
+    app_.MouseMove(column0, row0);
+    session_.MoveMouseToCell(column0, row0);
+    session_.Advance(200);
+    ASSERT_TRUE(Shows());
+    app_.MouseButton(1, true);
+    app_.MouseButton(1, false);
+    session_.Click(pc::kLeftButton);
+  };
+  click(40, 13);  // Apply
+  EXPECT_EQ(session_.AttrAt(41, 14), 0x61) << "the highlight 1Eh under the pointer, inverted";
+  ASSERT_TRUE(session_.WaitForText("ANSi Artist", 13, 2));
+  session_.Advance(2000);
+  ASSERT_TRUE(Shows());
+  click(15, 7);  // Coder
+  ASSERT_TRUE(session_.WaitForText("Coder", 7, 11));
+  ASSERT_TRUE(session_.WaitForText("Handle:", 4, 14));
+  session_.Advance(1000);
   EXPECT_TRUE(Shows());
 }
 
