@@ -10,9 +10,9 @@
 namespace window {
 
 TestControl* TestControl::FromEnvironment() {
-  const char* spec = std::getenv(kTestControlVariable);
+  const char* fds = std::getenv(kTestControlVariable);
   int in = -1, out = -1;
-  if (!spec || std::sscanf(spec, "%d,%d", &in, &out) != 2 || in < 0 || out < 0) return nullptr;
+  if (!fds || std::sscanf(fds, "%d,%d", &in, &out) != 2 || in < 0 || out < 0) return nullptr;
   const uint32_t wake = SDL_RegisterEvents(1);
   if (wake == static_cast<uint32_t>(-1)) return nullptr;
   return new TestControl(in, out, wake);
