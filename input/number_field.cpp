@@ -35,10 +35,11 @@ bool ReadWholeNumber(const String& text, int32_t& value) {
 
 void ReadNumber(uint8_t col, uint8_t row, uint8_t width, const String& label, uint8_t frame,
                 int16_t& target, int16_t low, int16_t high) {
-  // An upper bound of 0 means no upper limit, and a lower bound not below the upper bound as
-  // given means no lower limit: so 0 and 0 take the whole 16-bit range.
-  if (low >= high) low = INT16_MIN;
+  // An upper bound of 0 means no upper limit; then a lower bound not below the upper bound means
+  // no lower limit. Bounds of 0 and 0 take the whole 16-bit range.
+  const bool whole_range = low == 0 && high == 0;
   if (high == 0) high = INT16_MAX;
+  if (low >= high || whole_range) low = INT16_MIN;
   if (target < low || target > high) target = low;
 
   String text;

@@ -179,6 +179,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, MessageRowTest,
 
 // ---- bounds and reading the number ----
 
+TEST_F(NumberFieldTest, UpperZeroWithAPositiveLowerBoundKeepsTheLowerBound) {
+  // 0 is raised to 5 before it is shown; 3 is refused; Esc brings back the 5, which Enter stores.
+  Keys({"Backspace", "3", "Enter", "Esc", "Enter"});
+  EXPECT_EQ(Read(0, 5, 0, 6), 5);
+  ASSERT_EQ(Beeps(), 1);
+  EXPECT_EQ(host_.BeforeKey.at(3).Text(1, kMessageRow, 80), Centred(RangeMessage("5", "32767")));
+}
+
 struct BoundsCase {
   const char* Name;
   int16_t Low, High;
