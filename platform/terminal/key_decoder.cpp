@@ -182,10 +182,14 @@ void KeyDecoder::Reset() {
 }
 
 uint64_t KeyDecoder::Deadline() const {
-  return state_ == State::Ground ? 0 : last_byte_micros_ + kEscapeTimeoutMicros;
+  if (state_ != State::Ground) return last_byte_micros_ + kEscapeTimeoutMicros;
+  return paste_ ? last_byte_micros_ + kPasteTimeoutMicros : 0;
 }
 
 void KeyDecoder::Expire(uint64_t now_micros, InputSink& sink) {
+  // A paste whose end marker never came (a broken terminal, a lost byte) ends after a pause, so
+  // that the editing keys work again.
+  if (paste_ && now_micros >= last_byte_micros_ + kPasteTimeoutMicros) paste_ = false;
   if (state_ == State::Ground || now_micros < last_byte_micros_ + kEscapeTimeoutMicros) return;
   State was = state_;
   EndSequence();
@@ -225,7 +229,9 @@ void KeyDecoder::Emit(uint8_t character, uint8_t scan, uint8_t shift, InputSink&
 
 void KeyDecoder::EmitText(char32_t c, InputSink& sink) {
   int code = pc::UnicodeToCp437(c);
-  if (code < 0) return;
+  // The glyphs of codes 1..31 and 127 (☺, ◘, ♪, ←, ⌂, ...) are control keys to the program:
+  // typed or pasted as text they would act as Backspace, Enter or Esc, so they are dropped.
+  if (code < 0x20 || code == 0x7F) return;
   uint8_t scan = c < 0x80 ? ScanOfAscii(static_cast<char>(c)) : 0;
   Emit(static_cast<uint8_t>(code), scan, 0, sink);
 }

@@ -14,7 +14,9 @@
 namespace terminal {
 
 // How long a lone Esc (or the start of a sequence) waits for the rest.
-constexpr uint64_t kEscapeTimeoutMicros = 40000;
+constexpr uint64_t kEscapeTimeoutMicros = 100000;
+// A bracketed paste with no input for this long is over even without its end marker.
+constexpr uint64_t kPasteTimeoutMicros = 1000000;
 
 // BIOS shift flags (0040:0017).
 constexpr uint8_t kShiftFlag = 0x02, kCtrlFlag = 0x04, kAltFlag = 0x08;

@@ -130,7 +130,8 @@ void TerminalHost::Sound(uint16_t hz) {
 }
 
 void TerminalHost::Write(const std::string& bytes) {
-  WriteAll(out_, bytes.data(), bytes.size());
+  // Output the terminal did not take leaves its screen unknown: draw it whole next time.
+  if (!WriteAll(out_, bytes.data(), bytes.size())) renderer_.Invalidate();
   bytes_written_ += bytes.size();
 }
 
@@ -416,10 +417,10 @@ int RunInTerminal(void (*entry)()) {
     return 1;
   }
   if (!term || !*term || std::strcmp(term, "dumb") == 0) {
-    std::fputs(
-        "veqapp: this terminal (TERM=dumb) cannot show a full screen; please run veqapp in a "
-        "terminal emulator such as xterm.\n",
-        stderr);
+    std::fprintf(stderr,
+                 "veqapp: %s cannot show a full screen; please run veqapp in a terminal "
+                 "emulator such as xterm.\n",
+                 term && *term ? "this terminal (TERM=dumb)" : "a terminal without TERM set");
     return 1;
   }
   TerminalInfo info = DetectTerminal(term, std::getenv("COLORTERM"));

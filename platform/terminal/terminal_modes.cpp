@@ -55,7 +55,7 @@ void MakeRaw(struct termios& t) {
 
 }  // namespace
 
-void WriteAll(int fd, const char* data, size_t count) {
+bool WriteAll(int fd, const char* data, size_t count) {
   while (count > 0) {
     ssize_t n = write(fd, data, count);
     if (n < 0) {
@@ -64,11 +64,13 @@ void WriteAll(int fd, const char* data, size_t count) {
         struct pollfd p = {fd, POLLOUT, 0};
         if (poll(&p, 1, 1000) > 0) continue;
       }
-      return;
+      return false;
     }
+    if (n == 0) return false;
     data += n;
     count -= static_cast<size_t>(n);
   }
+  return true;
 }
 
 bool EnterRawMode(int in_fd, int out_fd) {

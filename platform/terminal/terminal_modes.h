@@ -31,7 +31,8 @@ void SwitchOnAgain();
 void ForgetModes();
 bool TerminalTaken();
 
-// write() of all bytes, retrying after signals; gives up on errors. Async-signal-safe.
-void WriteAll(int fd, const char* data, size_t count);
+// write() of all bytes, retrying after signals; gives up on errors and says so with false.
+// Async-signal-safe.
+bool WriteAll(int fd, const char* data, size_t count);
 
 }  // namespace terminal

@@ -105,6 +105,15 @@ const Case kCases[] = {
     {"modifyOtherKeys", "\x1b[27;5;105~", "9/23"},
     {"UTF-8 to code page 437", "\xc3\xa9\xc3\x84\xe2\x96\x91\xcf\x80", "130/0 142/0 176/0 227/0"},
     {"UTF-8 without a code", "x\xe2\x82\xacy", "120/45 121/21"},
+    // ◘ ♪ ← ⌂ stand for codes 8, 13, 27 and 127: as text they must not act as keys.
+    {"control glyphs as text",
+     "a\xe2\x97\x98\xe2\x99\xaa\xe2\x86\x90\xe2\x8c\x82"
+     "b",
+     "97/30 98/48"},
+    {"control glyphs in a paste",
+     "\x1b[200~M\xe2\x99\xaa"
+     "A\x1b[201~",
+     "77/50 65/30"},
     {"broken UTF-8", "\xe2\x96z\xff\x80", "122/44"},
     {"bracketed paste", "\x1b[200~Hi\r\nyou\tx\x1b[201~",
      "72/35 105/23 13/28 121/21 111/24 "
@@ -184,6 +193,20 @@ TEST(KeyDecoder, UnfinishedSequenceIsDroppedAtTheTimeOut) {
     decoder.Feed(tail, 3, kEscapeTimeoutMicros + 10, r);
     EXPECT_EQ(r.Pairs(), "65/30 126/41 113/16") << partial.substr(1);
   }
+}
+
+TEST(KeyDecoder, APasteWithoutItsEndMarkerEndsAfterAPause) {
+  KeyDecoder decoder;
+  Recorder r;
+  const std::string start = "\x1b[200~ab";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(start.data()), start.size(), 1000, r);
+  EXPECT_EQ(decoder.Deadline(), 1000 + kPasteTimeoutMicros);
+  decoder.Expire(1000 + kPasteTimeoutMicros, r);
+  const std::string up = "\x1b[A";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(up.data()), up.size(), 2000 + kPasteTimeoutMicros,
+               r);
+  decoder.Expire(2000 + kPasteTimeoutMicros + kEscapeTimeoutMicros, r);
+  EXPECT_EQ(r.Pairs(), "97/30 98/48 0/72") << "Up works again after the paste timed out";
 }
 
 TEST(KeyDecoder, SgrMouseReportsCellsAndButtons) {
