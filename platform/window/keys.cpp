@@ -266,7 +266,9 @@ void KeyInput::Text(const char* utf8) {
   FlushChord();
   while (*utf8) {
     const int code = pc::UnicodeToCp437(NextCodePoint(utf8));
-    if (code < 0) continue;
+    // The glyphs of codes 1..31 and 127 are control keys to the program (◘ is Backspace, ♪
+    // Enter): as text they are dropped.
+    if (code < 0x20 || code == 0x7F) continue;
     const auto c = static_cast<uint8_t>(code);
     sink_({c, ScanCodeOfCharacter(c)});
   }

@@ -152,11 +152,12 @@ TEST(KeyInput, TextIsTypedInCodePage437) {
   t.Input.KeyDown(SDLK_h, KMOD_LSHIFT);
   t.Input.Text("H");
   t.Input.Text("\xC3\xA9");      // é
-  t.Input.Text("\xE2\x98\xBA");  // ☺
+  t.Input.Text("\xE2\x98\xBA");  // ☺ is code 1, a control key: dropped
+  t.Input.Text("\xE2\x99\xAA");  // ♪ is code 13, Enter: dropped
   t.Input.Text("\xE2\x82\xAC");  // € has no code: dropped
   t.Input.Text("\xC2\xBD!");     // ½ then !
   t.Input.EndOfEvents();
-  const std::vector<PcKey> expected = {{'H', 35}, {130, 0}, {1, 0}, {171, 0}, {'!', 2}};
+  const std::vector<PcKey> expected = {{'H', 35}, {130, 0}, {171, 0}, {'!', 2}};
   EXPECT_EQ(t.Keys, expected);
 }
 
