@@ -44,13 +44,17 @@ struct KeyStroke {
 // any single printable character. Fails the test (and returns {0, 0}) for an unknown name.
 KeyStroke NamedKey(std::string_view name);
 
-struct ScheduledInput;
+// Input waiting on a VirtualHost's timeline.
+struct ScheduledInput {
+  uint64_t AtMicros;
+  bool IsKey;
+  KeyStroke Key;
+  int X, Y;
+  uint8_t Buttons;
+};
 
 class VirtualHost : public pc::Host {
  public:
-  VirtualHost();
-  ~VirtualHost() override;
-
   uint64_t NowMicros() override { return now_; }
   void Wait(uint64_t deadline_micros) override;
   void Sound(uint16_t hz) override;
@@ -69,13 +73,14 @@ class VirtualHost : public pc::Host {
   const std::string& LastErrorMessage() const { return error_message_; }
 
  protected:
+  void Schedule(const ScheduledInput& input);
   void DeliverDue();
   uint64_t now_ = 0;
 
  private:
   pc::HostDate date_{1994, 6, 15, 3};
   std::vector<Tone> tones_;
-  std::vector<ScheduledInput>* scheduled_;
+  std::vector<ScheduledInput> scheduled_;  // in time order
   int error_number_ = 0;
   std::string error_message_;
 };
@@ -170,7 +175,6 @@ class Session {
   uint8_t buttons_ = 0;
   int mouse_x_ = 320, mouse_y_ = 200;
   uint64_t run_limit_ = 0;  // virtual time the current run may reach
-  uint64_t pending_deadline_ = 0;
 };
 
 }  // namespace headless

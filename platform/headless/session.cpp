@@ -117,7 +117,6 @@ void Session::Host::Wait(uint64_t deadline_micros) {
   Session& s = *Owner;
   {
     std::unique_lock lock(s.mutex_);
-    s.pending_deadline_ = deadline_micros;
     s.program_turn_ = false;
     s.cv_.notify_all();
     s.cv_.wait(lock, [&s] { return s.program_turn_; });

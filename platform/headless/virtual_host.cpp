@@ -8,23 +8,10 @@
 
 namespace headless {
 
-struct ScheduledInput {
-  uint64_t AtMicros;
-  bool IsKey;
-  KeyStroke Key;
-  int X, Y;
-  uint8_t Buttons;
-};
-
 namespace {
 // A program waiting this long on the virtual clock with nothing scheduled is stuck.
 constexpr uint64_t kVirtualTimeLimit = 4ull * 3600 * 1000000;
 }  // namespace
-
-VirtualHost::VirtualHost() : scheduled_(new std::vector<ScheduledInput>) {}
-VirtualHost::~VirtualHost() {
-  delete scheduled_;
-}
 
 void VirtualHost::Sound(uint16_t hz) {
   tones_.push_back({now_, hz});
@@ -35,31 +22,33 @@ void VirtualHost::RuntimeError(int error_number, const char* message) {
   error_message_ = message;
 }
 
+void VirtualHost::Schedule(const ScheduledInput& input) {
+  // After everything scheduled for the same moment or earlier, so input keeps its order.
+  auto later = std::upper_bound(
+      scheduled_.begin(), scheduled_.end(), input.AtMicros,
+      [](uint64_t at, const ScheduledInput& other) { return at < other.AtMicros; });
+  scheduled_.insert(later, input);
+}
+
 void VirtualHost::ScheduleKey(uint64_t at_micros, KeyStroke key) {
-  scheduled_->push_back({at_micros, true, key, 0, 0, 0});
-  std::stable_sort(
-      scheduled_->begin(), scheduled_->end(),
-      [](const ScheduledInput& a, const ScheduledInput& b) { return a.AtMicros < b.AtMicros; });
+  Schedule({at_micros, true, key, 0, 0, 0});
 }
 
 void VirtualHost::SchedulePointer(uint64_t at_micros, int x, int y, uint8_t buttons) {
-  scheduled_->push_back({at_micros, false, {}, x, y, buttons});
-  std::stable_sort(
-      scheduled_->begin(), scheduled_->end(),
-      [](const ScheduledInput& a, const ScheduledInput& b) { return a.AtMicros < b.AtMicros; });
+  Schedule({at_micros, false, {}, x, y, buttons});
 }
 
 void VirtualHost::DeliverDue() {
   size_t n = 0;
-  while (n < scheduled_->size() && (*scheduled_)[n].AtMicros <= now_) {
-    const ScheduledInput& in = (*scheduled_)[n];
+  while (n < scheduled_.size() && scheduled_[n].AtMicros <= now_) {
+    const ScheduledInput& in = scheduled_[n];
     if (in.IsKey)
       pc::PushKey(in.Key.Character, in.Key.ScanCode);
     else
       pc::ReportPointer(in.X, in.Y, in.Buttons);
     ++n;
   }
-  scheduled_->erase(scheduled_->begin(), scheduled_->begin() + static_cast<long>(n));
+  scheduled_.erase(scheduled_.begin(), scheduled_.begin() + static_cast<long>(n));
 }
 
 void VirtualHost::AdvanceTo(uint64_t micros) {
@@ -70,8 +59,8 @@ void VirtualHost::AdvanceTo(uint64_t micros) {
 void VirtualHost::Wait(uint64_t deadline_micros) {
   DeliverDue();
   uint64_t target = std::max(deadline_micros, now_ + 1);
-  if (!scheduled_->empty() && scheduled_->front().AtMicros < target)
-    target = std::max(now_, scheduled_->front().AtMicros);
+  if (!scheduled_.empty() && scheduled_.front().AtMicros < target)
+    target = std::max(now_, scheduled_.front().AtMicros);
   now_ = target;
   if (now_ > kVirtualTimeLimit)
     throw std::runtime_error("the program waited four virtual hours with no input scheduled");
