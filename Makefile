@@ -2,7 +2,7 @@
 # they install what is missing, configure, build, and run the program or the tests.
 
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev unifont \
-            libvterm-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev
+            libvterm-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev clang-format
 
 JOBS ?= $(shell nproc)
 
