@@ -187,19 +187,20 @@ uint64_t KeyDecoder::Deadline() const {
 }
 
 void KeyDecoder::Expire(uint64_t now_micros, InputSink& sink) {
+  if (state_ != State::Ground && now_micros >= last_byte_micros_ + kEscapeTimeoutMicros) {
+    State was = state_;
+    EndSequence();
+    // An Esc inside pasted text is not a key; anything else held back is an unfinished
+    // sequence, dropped whole.
+    if (!paste_ && was == State::Escape) Emit(27, 1, 0, sink);
+    if (!paste_ && was == State::EscapeEscape) {
+      Emit(27, 1, 0, sink);
+      Emit(27, 1, 0, sink);
+    }
+  }
   // A paste whose end marker never came (a broken terminal, a lost byte) ends after a pause, so
   // that the editing keys work again.
   if (paste_ && now_micros >= last_byte_micros_ + kPasteTimeoutMicros) paste_ = false;
-  if (state_ == State::Ground || now_micros < last_byte_micros_ + kEscapeTimeoutMicros) return;
-  State was = state_;
-  EndSequence();
-  if (paste_) return;  // an Esc inside pasted text is not a key
-  if (was == State::Escape) Emit(27, 1, 0, sink);
-  if (was == State::EscapeEscape) {
-    Emit(27, 1, 0, sink);
-    Emit(27, 1, 0, sink);
-  }
-  // Anything else held back is an unfinished sequence: dropped whole.
 }
 
 void KeyDecoder::Feed(const uint8_t* bytes, size_t count, uint64_t now_micros, InputSink& sink) {

@@ -209,6 +209,16 @@ TEST(KeyDecoder, APasteWithoutItsEndMarkerEndsAfterAPause) {
   EXPECT_EQ(r.Pairs(), "97/30 98/48 0/72") << "Up works again after the paste timed out";
 }
 
+TEST(KeyDecoder, AnEscLeftInAnUnendedPasteIsNoKey) {
+  KeyDecoder decoder;
+  Recorder r;
+  const std::string bytes = "\x1b[200~a\x1b";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1000, r);
+  decoder.Expire(1000 + kPasteTimeoutMicros, r);
+  EXPECT_EQ(r.Pairs(), "97/30");
+  EXPECT_EQ(decoder.Deadline(), 0u);
+}
+
 TEST(KeyDecoder, SgrMouseReportsCellsAndButtons) {
   Recorder r = Decode(
       "\x1b[<35;10;5M"   // motion, no button, cell (9, 4)

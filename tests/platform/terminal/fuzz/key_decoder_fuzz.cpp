@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pause = static_cast<uint8_t>((pause >> 1) | (pause << 7));
     decoder.Expire(now, checker);
   }
-  decoder.Expire(now + terminal::kEscapeTimeoutMicros, checker);
-  // Everything held back is settled at the end: nothing stays pending.
+  decoder.Expire(now + terminal::kPasteTimeoutMicros, checker);
+  // Everything held back is settled at the end, an unended paste too: nothing stays pending.
   if (decoder.Deadline() != 0) std::abort();
   // Each event comes from at least one byte of input.
   if (checker.Count > size + 1) std::abort();
