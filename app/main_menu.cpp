@@ -24,11 +24,6 @@ constexpr uint8_t kFirstItemRow = 13;
 constexpr uint16_t kFirstMouseColumn = 27, kLastMouseColumn = 51;
 constexpr uint16_t kFirstMouseRow = 12;
 
-// A press of the left, right or middle button alone.
-bool SinglePress(uint16_t bits) {
-  return bits == 2 || bits == 8 || bits == 32;
-}
-
 bool OnItemColumns(const MouseEvent& event) {
   return event.Column >= kFirstMouseColumn && event.Column <= kLastMouseColumn;
 }

@@ -43,11 +43,6 @@ bool OnButtonRows(const MouseEvent& event, uint8_t button) {
   return event.Row >= 3 * button - 3 && event.Row <= 3 * button - 1;
 }
 
-// A press of the left, right or middle button alone.
-bool SinglePress(uint16_t bits) {
-  return bits == 2 || bits == 8 || bits == 32;
-}
-
 void MenuKey() {
   LastKey = pc::ReadKey();
   if (LastKey == 13) PressButton();
