@@ -47,7 +47,7 @@ Machine& M() {
   return g_machine;
 }
 
-void DispatchAndLook() {
+void Service() {
   Machine& m = g_machine;
   DispatchMouseEvents();
   if (++m.BusyCalls >= kBusyCallsPerLook && m.TheHost) {
@@ -56,10 +56,6 @@ void DispatchAndLook() {
     m.TheHost->Wait(m.TheHost->NowMicros());
     DispatchMouseEvents();
   }
-}
-
-void Service() {
-  DispatchAndLook();
 }
 
 bool PollIsIdle(PollKind kind, uint32_t answer) {
