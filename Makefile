@@ -1,8 +1,8 @@
 # Set-up and everyday commands. `make run` and `make test` work on a fresh Debian machine:
 # they install what is missing, configure, build, and run the program or the tests.
 
-PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev unifont \
-            libvterm-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev clang-format
+PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev console-data \
+            zlib1g-dev libvterm-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev clang-format
 
 JOBS ?= $(shell nproc)
 
