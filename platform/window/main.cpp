@@ -5,10 +5,13 @@
 #include <string>
 
 #include "app/program_flow.h"
+#include "platform/command_line.h"
 #include "platform/machine.h"
 #include "platform/window/window_host.h"
 
-int main() {
+int main(int argc, char** argv) {
+  int answered = pc::AnswerCommandLine(pc::Program::Window, argc - 1, argv + 1);
+  if (answered >= 0) return answered;
   window::WindowHost host;
   std::string error;
   if (!host.Open(error)) {
@@ -17,7 +20,7 @@ int main() {
                  "There is no display to show it on; run veqapp to use the VeQ Application "
                  "Generator in this terminal.\n",
                  error.c_str());
-    return 1;
+    return pc::kExitNoScreen;
   }
   return pc::RunProgram(host, {.MousePresent = true, .VgaDisplayQueries = true}, VeqMain);
 }

@@ -1,0 +1,103 @@
+// The command line of both programs, run without a terminal and without a display: --help and
+// --version answer on standard output, anything else is a usage error, and none of it takes a
+// terminal or opens a window (without a terminal or display the programs would end with 1).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/programs/program_paths.h"
+#include "tests/programs/run_program.h"
+
+namespace programs_test {
+namespace {
+
+enum class Answer { Help, Version, UsageError };
+
+struct Case {
+  const char* Name;
+  std::vector<std::string> Args;
+  Answer Expected;
+  const char* Named = "";  // the argument a usage error names
+};
+
+const Case kCases[] = {
+    {"Help", {"--help"}, Answer::Help},
+    {"Version", {"--version"}, Answer::Version},
+    {"FirstOfHelpAndVersion", {"--version", "--help"}, Answer::Version},
+    {"UnknownOption", {"--colour"}, Answer::UsageError, "--colour"},
+    {"ShortOption", {"-h"}, Answer::UsageError, "-h"},
+    {"Operand", {"VEQ.APP"}, Answer::UsageError, "VEQ.APP"},
+    {"UnknownAfterHelp", {"--help", "--bogus"}, Answer::UsageError, "--bogus"},
+    {"EmptyArgument", {""}, Answer::UsageError, "''"},
+};
+
+struct ProgramCase {
+  std::string Program;  // its name
+  std::string Path;
+  Case What;
+};
+
+std::vector<ProgramCase> AllCases() {
+  std::vector<ProgramCase> all;
+  for (const auto& [name, path] : BuiltPrograms())
+    for (const Case& c : kCases) all.push_back({name, path, c});
+  return all;
+}
+
+class CommandLine : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(CommandLine, AnswersWithoutTerminalOrDisplay) {
+  const ProgramCase& p = GetParam();
+  Finished run = RunWithoutTerminal(p.Path, p.What.Args);
+  switch (p.What.Expected) {
+    case Answer::Help:
+      EXPECT_EQ(run.ExitCode, 0);
+      EXPECT_EQ(run.Err, "");
+      EXPECT_EQ(run.Out.rfind("Usage: " + p.Program + " [--help | --version]\n", 0), 0u) << run.Out;
+      for (const char* part : {"Keys:", "VEQ.APP", "--version", "Exit status:", "128+N"})
+        EXPECT_NE(run.Out.find(part), std::string::npos) << part << " missing in\n" << run.Out;
+      EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << "no control sequences";
+      break;
+    case Answer::Version:
+      EXPECT_EQ(run.ExitCode, 0);
+      EXPECT_EQ(run.Err, "");
+      EXPECT_EQ(run.Out, p.Program + " (VeQ Application Generator) " VEQ_PROJECT_VERSION "\n");
+      break;
+    case Answer::UsageError: {
+      EXPECT_EQ(run.ExitCode, 2);
+      EXPECT_EQ(run.Out, "");
+      // One line that names the argument and points to --help.
+      ASSERT_FALSE(run.Err.empty());
+      EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << run.Err;
+      EXPECT_EQ(run.Err.rfind(p.Program + ": ", 0), 0u) << run.Err;
+      std::string named =
+          p.What.Named == std::string("''") ? "''" : "'" + std::string(p.What.Named) + "'";
+      EXPECT_NE(run.Err.find(named), std::string::npos) << run.Err;
+      EXPECT_NE(run.Err.find(p.Program + " --help"), std::string::npos) << run.Err;
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, CommandLine, testing::ValuesIn(AllCases()),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                           std::string name = info.param.Program + "_" + info.param.What.Name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+// Without arguments the programs do run, and without a terminal or a display they say so and
+// end with 1: the answers above are not what every start gives.
+TEST(CommandLine, WithoutArgumentsEachProgramNeedsItsScreen) {
+  for (const auto& [name, path] : BuiltPrograms()) {
+    Finished run = RunWithoutTerminal(path, {});
+    EXPECT_EQ(run.ExitCode, 1) << name;
+    EXPECT_EQ(run.Out, "") << name;
+    EXPECT_NE(run.Err.find(name + ": "), std::string::npos) << name << ": " << run.Err;
+  }
+}
+
+}  // namespace
+}  // namespace programs_test
