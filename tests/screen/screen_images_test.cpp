@@ -352,6 +352,19 @@ TEST(ScreenImages, FixedTextsStandAtTheirPlacesInTheirColours) {
   }
 }
 
+// The blank behind each "Applicants:" keeps the colon's light grey, foreground included: the
+// text check above holds blanks to their background only.
+TEST(ScreenImages, TheBlankAfterEachApplicantsColonIsLightGrey) {
+  const struct { int Row, Colon; } headings[] = {{8, 26}, {11, 17}, {13, 19}};
+  for (const auto& h : headings) {
+    SCOPED_TRACE("row " + std::to_string(h.Row));
+    EXPECT_EQ(Text(ThanksScreen, h.Colon - 10, h.Row, 12), "Applicants: ");
+    EXPECT_EQ(Attr(ThanksScreen, h.Colon, h.Row), 0x07);
+    EXPECT_EQ(Attr(ThanksScreen, h.Colon + 1, h.Row), 0x07);
+    EXPECT_EQ(Attr(ThanksScreen, h.Colon + 2, h.Row), 0x0F);
+  }
+}
+
 const ScreenImage* const kAll[7] = {&TitleScreen, &MainMenuScreen, &PositionMenuScreen,
                                     &FormScreen,  &ThanksScreen,   &BoardScreen,
                                     &AboutScreen};
@@ -453,7 +466,7 @@ TEST(ScreenImages, PositionMenuSignatureAndTag) {
   EXPECT_EQ(Inked(PositionMenuScreen, 25, 75, 80), 6);
 }
 
-TEST(ScreenImages, FormFrameAndEmptyLowerScreen) {
+TEST(ScreenImages, FormFrameAndClearQuestionArea) {
   const ScreenImage& image = FormScreen;
   for (int row = 3; row <= 4; ++row)
     for (int col = 25; col <= 76; ++col)
@@ -464,11 +477,14 @@ TEST(ScreenImages, FormFrameAndEmptyLowerScreen) {
       uint8_t attr = Attr(image, col, row);
       EXPECT_TRUE(attr == 0x03 || attr == 0x0B) << "frame column " << col << " row " << row;
     }
-    for (int row = 13; row <= 25; ++row) {
+  }
+  // The questions stand in columns 4-78 of rows 14-22 on every page; the art below the frame
+  // keeps that area and a margin of one cell around it blank, white on black.
+  for (int row = 13; row <= 23; ++row)
+    for (int col = 3; col <= 79; ++col) {
       EXPECT_EQ(Char(image, col, row), ' ') << "column " << col << " row " << row;
       EXPECT_EQ(Attr(image, col, row), 0x0F) << "column " << col << " row " << row;
     }
-  }
   // The logo in red shades.
   for (int row = 2; row <= 9; ++row) {
     for (int col = 1; col <= 17; ++col) {
