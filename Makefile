@@ -2,7 +2,8 @@
 # they install what is missing, configure, build, and run the program or the tests.
 
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev console-data \
-            zlib1g-dev libvterm-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev clang-format
+            zlib1g-dev libvterm-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev clang-format \
+            groff-base mandoc
 
 JOBS ?= $(shell nproc)
 

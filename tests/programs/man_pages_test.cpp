@@ -1,0 +1,45 @@
+// The manual pages: they render without a warning from either roff formatter, and their exit
+// status is the one --help prints.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/programs/program_paths.h"
+#include "tests/programs/run_program.h"
+#include "tests/programs/text_blocks.h"
+
+namespace programs_test {
+namespace {
+
+std::string ManPage(const std::string& program) {
+  return std::string(VEQ_MAN_DIR) + "/" + program + ".1";
+}
+
+TEST(ManPages, RenderWithoutWarnings) {
+  for (const auto& [name, path] : BuiltPrograms()) {
+    for (std::string lint : {"groff -man -ww -z ", "mandoc -T lint -W style "}) {
+      Finished run = RunShell(lint + ManPage(name));
+      EXPECT_EQ(run.ExitCode, 0) << lint << name << ":\n" << run.Out;
+      EXPECT_EQ(run.Out, "") << lint << name;
+    }
+  }
+}
+
+TEST(ManPages, ExitStatusIsTheHelpsAndTheVersionIsTheProjects) {
+  for (const auto& [name, path] : BuiltPrograms()) {
+    Finished help = RunWithoutTerminal(path, {"--help"});
+    std::string from_help = Section(help.Out + "\n", "Exit status:\n", "\n\n");
+    ASSERT_NE(from_help, "") << help.Out;
+    Finished page =
+        RunShell("groff -man -Tascii -rLL=200n -rHY=0 -P-c -P-b -P-o -P-u " + ManPage(name));
+    ASSERT_EQ(page.ExitCode, 0) << page.Out;
+    EXPECT_EQ(Words(Section(page.Out, "\nEXIT STATUS\n", "\nNOTES\n")), Words(from_help))
+        << page.Out;
+    EXPECT_NE(page.Out.find("veqapp " VEQ_PROJECT_VERSION), std::string::npos) << page.Out;
+  }
+}
+
+}  // namespace
+}  // namespace programs_test
