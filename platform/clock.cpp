@@ -65,6 +65,21 @@ uint8_t ReadInputStatus() {
   return value;
 }
 
+// When the display-blank bit next changes: at the start or the end of a line's horizontal
+// retrace, or at the end of the frame's blanking.
+uint64_t NextBlankChange(uint64_t now) {
+  const uint64_t frame_start = now - now % kFrameMicros;
+  const uint64_t line = now % kFrameMicros * kLinesPerFrame / kFrameMicros;
+  const bool blank = DisplayBlank(now);
+  if (line >= kDrawnLines || (blank && line + 1 == kDrawnLines)) return frame_start + kFrameMicros;
+  // In units of 1 / kLinesPerFrame us from the frame's start, as DisplayBlank counts.
+  uint64_t change =
+      blank ? (line + 1) * kFrameMicros : line * kFrameMicros + (kFrameMicros * 4 + 4) / 5;
+  uint64_t at = frame_start + (change + kLinesPerFrame - 1) / kLinesPerFrame;
+  while (at <= now || (DisplayBlank(at) == blank && at < frame_start + kFrameMicros)) ++at;
+  return at;
+}
+
 // When the vertical retrace bit next changes.
 uint64_t NextRetraceChange(uint64_t now) {
   uint64_t frame_start = now - now % kFrameMicros;

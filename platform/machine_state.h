@@ -84,6 +84,10 @@ struct Machine {
   PollRecord Polls[kPollKinds];
   uint64_t LastRetraceRead;  // time of the last read of 3DAh
   uint64_t SeenRetrace;      // number (+1) of the last vertical retrace a read reported
+  uint64_t MemoryTouches;    // reads and writes of memory, counted
+  uint64_t TouchesAtStatus;  // MemoryTouches at the last read of 3DAh
+  uint8_t BlankRises;        // display-blank rises seen by reads of 3DAh with nothing done between
+  bool LastBlank;            // the display-blank bit of the last read of 3DAh
   uint32_t BusyCalls;        // service calls since the host last had the turn
   WaitReason Reason;         // why the program waits now
 };
@@ -107,6 +111,8 @@ void DispatchMouseEvents();
 // The input status register (3DAh) as read now, and when its retrace bit next changes.
 uint8_t ReadInputStatus();
 uint64_t NextRetraceChange(uint64_t now);
+// When the display-blank bit next changes.
+uint64_t NextBlankChange(uint64_t now);
 
 void ResetVga();
 void ResetMouseDriver();

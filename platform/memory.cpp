@@ -13,7 +13,10 @@ bool InGraphicsWindow(uint32_t linear) {
   return linear >= kWindowStart && linear < kWindowEnd;
 }
 
+// Every access is counted: a program that touches memory between two reads of the status
+// port is doing work, not waiting (see PortIn).
 uint8_t ReadByte(uint32_t linear) {
+  ++detail::M().MemoryTouches;
   if (InGraphicsWindow(linear)) {
     // With plane 2 not mapped nothing answers at A000h, and the bus reads high.
     if (!Plane2MappedForRead()) return 0xFF;
@@ -23,6 +26,7 @@ uint8_t ReadByte(uint32_t linear) {
 }
 
 void WriteByte(uint32_t linear, uint8_t value) {
+  ++detail::M().MemoryTouches;
   if (InGraphicsWindow(linear)) {
     if (Plane2MappedForWrite()) detail::M().Vga.Plane2[linear - kWindowStart] = value;
     return;

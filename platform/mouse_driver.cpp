@@ -44,7 +44,9 @@ int ScaleY(int host_y) {
 void Reset() {
   detail::MouseDriverState& d = D();
   uint8_t mode = PeekB(kBiosDataSegment, 0x49);
-  int rows = PeekB(kBiosDataSegment, 0x84) + 1;
+  // A BIOS that keeps no rows byte (0) has the 25 rows of the adapters before the EGA.
+  uint8_t rows_byte = PeekB(kBiosDataSegment, 0x84);
+  int rows = rows_byte == 0 ? 25 : rows_byte + 1;
   d.MinX = 0;
   d.MaxX = 639;
   d.MinY = 0;

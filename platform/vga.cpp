@@ -1,5 +1,6 @@
 #include "platform/vga.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -92,20 +93,55 @@ uint8_t GraphicsRegister(int index) {
   return detail::M().Vga.Graphics[index & 15];
 }
 
+namespace {
+
+// The display-blank bit as a read of 3DAh shows it, its rises counted while the program does
+// nothing else between the reads.
+void NoteBlank(uint8_t value) {
+  detail::Machine& m = detail::M();
+  bool blank = value & 0x01;
+  if (blank && !m.LastBlank && m.BlankRises < 255) ++m.BlankRises;
+  m.LastBlank = blank;
+}
+
+// What the idle rule compares: the vertical retrace under way (each one its own), or none.
+uint32_t RetraceAnswer(uint8_t value) {
+  return value & 0x08 ? static_cast<uint32_t>(detail::M().SeenRetrace) : 0;
+}
+
+// Only the retrace bit counts as news for the idle rule: a loop waiting on it may sleep until
+// it changes. A loop may wait on the display-blank bit instead (to touch a cell between two
+// lines), so an idle read first sleeps only until that bit changes, at most a scan line; once
+// the program has let it rise twice with nothing done between, it waits for the vertical
+// retrace, and sleeps until that changes.
+uint8_t ReadStatusPort() {
+  detail::Machine& m = detail::M();
+  if (m.MemoryTouches != m.TouchesAtStatus) m.BlankRises = 0;
+  uint8_t value = detail::ReadInputStatus();
+  bool idle = detail::PollIsIdle(detail::kPollRetrace, RetraceAnswer(value));
+  if (!idle) m.BlankRises = 0;
+  NoteBlank(value);
+  if (idle) {
+    uint64_t now = NowMicros();
+    uint64_t until = detail::NextRetraceChange(now);
+    if (m.BlankRises < 2) until = std::min(until, detail::NextBlankChange(now));
+    detail::WaitFor(until, WaitReason::Retrace);
+    value = detail::ReadInputStatus();
+    if (!detail::PollIsIdle(detail::kPollRetrace, RetraceAnswer(value))) m.BlankRises = 0;
+    NoteBlank(value);
+  }
+  m.TouchesAtStatus = m.MemoryTouches;
+  return value;
+}
+
+}  // namespace
+
 uint8_t PortIn(uint16_t port) {
   detail::Service();
   detail::VgaState& v = detail::M().Vga;
   switch (port) {
-    case 0x3DA: {
-      uint8_t value = detail::ReadInputStatus();
-      // Only the retrace bit counts as news: a loop waiting on it may sleep until it changes.
-      if (detail::PollIsIdle(detail::kPollRetrace, value & 0x08)) {
-        detail::WaitFor(detail::NextRetraceChange(NowMicros()), WaitReason::Retrace);
-        value = detail::ReadInputStatus();
-        detail::PollIsIdle(detail::kPollRetrace, value & 0x08);
-      }
-      return value;
-    }
+    case 0x3DA:
+      return ReadStatusPort();
     case 0x3C7:
       return v.DacReadComponent ? 0x00 : 0x03;
     case 0x3C8:

@@ -65,6 +65,24 @@ TEST_F(MouseDriverTest, ResetInTextModeCentresOnTheDefaultRangesInCellUnits) {
   EXPECT_EQ(r.dx, 192) << "clamped to 0..639 x 0..199";
 }
 
+// The vertical range after a reset in a text mode follows the BIOS rows byte; a BIOS that keeps
+// none (0) has 25 rows.
+TEST_F(MouseDriverTest, ResetInTextModeTakesItsRowsFromTheBios) {
+  const struct {
+    uint8_t RowsByte;
+    uint16_t LastRowY;
+  } cases[] = {{24, 192}, {0, 192}, {42, 336}, {49, 392}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rows byte " << int{c.RowsByte});
+    pc::PokeB(0x40, 0x84, c.RowsByte);
+    Call(0);
+    Call(4, 0, 0, 1000);
+    EXPECT_EQ(Call(3).dx, c.LastRowY);
+    Call(4, 0, 0, 0);
+    EXPECT_EQ(Call(3).dx, 0);
+  }
+}
+
 TEST_F(MouseDriverTest, ResetInGraphicsMode6GivesSinglePixels) {
   pc::PokeB(0x40, 0x49, 6);
   Call(0);

@@ -94,6 +94,54 @@ TEST_F(VgaTest, RetraceSleptThroughIsStillSeenOnce) {
   EXPECT_EQ(pc::PortIn(0x3DA) & 8, 0);
 }
 
+// A program that waits for the display-blank bit (to touch a cell between two lines) sees it
+// within a scan line of virtual time, from any moment of a frame; one that waits for the
+// vertical retrace still sleeps through the frame in a few waits of the host.
+class CountingHost : public headless::VirtualHost {
+ public:
+  void Wait(uint64_t deadline_micros) override {
+    ++waits;
+    VirtualHost::Wait(deadline_micros);
+  }
+  int waits = 0;
+};
+
+TEST(StatusPortTest, AWaitForTheDisplayBlankBitEndsAtItsNextRise) {
+  CountingHost host;
+  pc::ResetMachine(host, {});
+  const double line = static_cast<double>(pc::kFrameMicros) / pc::kLinesPerFrame;
+  // Moments of a frame, in scan lines: drawing, inside a line's retrace, the last drawn line.
+  for (double at : {0.0, 0.5, 0.9, 10.1, 200.85, 398.3}) {
+    SCOPED_TRACE(testing::Message() << "from line " << at);
+    uint64_t frame = (host.NowMicros() / pc::kFrameMicros + 2) * pc::kFrameMicros;
+    uint64_t start = frame + static_cast<uint64_t>(at * line);
+    host.AdvanceTo(start);
+    pc::PokeW(pc::kColourTextSegment, 0, 0x0720);  // something done before the wait
+    // The snow-free write's wait: the end of a retrace under way, then the next one's start.
+    while (pc::PortIn(0x3DA) & 0x01) {
+    }
+    while (!(pc::PortIn(0x3DA) & 0x01)) {
+    }
+    uint64_t now = host.NowMicros();
+    EXPECT_TRUE(pc::DisplayBlank(now));
+    EXPECT_FALSE(pc::DisplayBlank(now - 1)) << "seen as it rose";
+    EXPECT_LT(static_cast<double>(host.NowMicros() - start), 2 * line);
+  }
+  // The vertical retrace's wait, as the fader makes it: a frame in a handful of host waits.
+  auto retrace_start = [] {
+    while (pc::PortIn(0x3DA) & 0x08) {
+    }
+    while (!(pc::PortIn(0x3DA) & 0x08)) {
+    }
+  };
+  retrace_start();
+  int before = host.waits;
+  uint64_t start = host.NowMicros();
+  retrace_start();
+  EXPECT_EQ(host.NowMicros() - start, pc::kFrameMicros);
+  EXPECT_LE(host.waits - before, 8);
+}
+
 struct Query {
   const char* name;
   uint16_t ax, bx, cx;

@@ -308,4 +308,17 @@ TEST_F(ScreenWriterTest, SnowCheckStoresEachCellDuringARetrace) {
   EXPECT_TRUE(pc::InterruptFlag());
 }
 
+// A snow-checked row of 80 cells waits for 80 horizontal retraces, about 80 scan lines, not
+// for a vertical retrace per cell.
+TEST_F(ScreenWriterTest, SnowCheckedRowTakesAboutAScanLinePerCell) {
+  VideoState.SnowCheck = 1;
+  const double line = static_cast<double>(pc::kFrameMicros) / pc::kLinesPerFrame;
+  uint64_t start = pc::NowMicros();
+  WriteAt(1, 3, 0x1F, String(RepeatChar(80, 'R')));
+  double lines = static_cast<double>(pc::NowMicros() - start) / line;
+  EXPECT_EQ(Text(1, 3, 80), std::string(80, 'R'));
+  EXPECT_GE(lines, 60.0);
+  EXPECT_LE(lines, 82.0);
+}
+
 }  // namespace
