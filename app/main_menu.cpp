@@ -11,6 +11,7 @@
 #include "screen/screen_writer.h"
 
 VEQ_STATE uint8_t MenuChoice;
+VEQ_STATE static PointerCell MainMenuPointer;
 
 namespace {
 
@@ -70,7 +71,7 @@ void MenuKey() {
 // opens it.
 void MenuMouse() {
   GetMouseEvent(LastMouseEvent);
-  if (OnItemColumns(LastMouseEvent)) {
+  if (HoverActs(LastMouseEvent, MainMenuPointer) && OnItemColumns(LastMouseEvent)) {
     for (uint8_t item = 1; item <= 3; ++item) {
       if (LastMouseEvent.Row == kFirstMouseRow + item - 1 && MenuChoice != item) {
         MenuChoice = item;
@@ -91,6 +92,7 @@ void MenuMouse() {
 }  // namespace
 
 void MainMenu() {
+  MainMenuPointer.Known = false;
   for (;;) {
     if (pc::KeyPressed()) MenuKey();
     MenuMouse();

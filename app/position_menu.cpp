@@ -13,6 +13,7 @@
 #include "screen/screen_writer.h"
 
 VEQ_STATE uint8_t PositionChoice;
+VEQ_STATE static PointerCell PositionMenuPointer;
 
 namespace {
 
@@ -70,7 +71,7 @@ void MenuKey() {
 // presses it.
 void MenuMouse() {
   GetMouseEvent(LastMouseEvent);
-  if (OnButtonColumns(LastMouseEvent)) {
+  if (HoverActs(LastMouseEvent, PositionMenuPointer) && OnButtonColumns(LastMouseEvent)) {
     for (uint8_t k = 1; k <= kButtons; ++k) {
       if (OnButtonRows(LastMouseEvent, k) && PositionChoice != k) {
         PositionChoice = k;
@@ -104,6 +105,7 @@ void PositionMenu() {
   FlushKeyboard();
   LastKey = 0;
   PositionChoice = 1;
+  PositionMenuPointer.Known = false;
   ShowPositionMenu();
   FadeIn();
   if (MousePresent()) ShowPointer();

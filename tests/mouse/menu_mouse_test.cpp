@@ -182,6 +182,33 @@ TEST_P(MainMenuMouse, OnePressOpensAnItemButTwoButtonsOrAReleaseDoNothing) {
   EXPECT_EQ(MouseState.PointerDrawn, 0);
 }
 
+// A pointer resting over an item leaves the keys' choice alone: the hover step acts again only
+// when the pointer moves to another cell, or at a press, which still opens the item under it.
+TEST_P(MainMenuMouse, APointerRestingOverAnItemLeavesTheKeysChoiceAlone) {
+  ToMainMenu();
+  s_.MoveMouseToCell(40, 12);
+  ASSERT_TRUE(At(MainMenuCells(1), "About under the pointer", 40, 12));
+  const struct {
+    const char* Key;
+    int Choice;
+  } keys[] = {{"Down", 2}, {"Down", 3}, {"Up", 2}, {"Up", 1}, {"Up", 3}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.Key);
+    s_.Key(k.Key);
+    ASSERT_TRUE(At(MainMenuCells(k.Choice), "the key's choice", 40, 12));
+    s_.Advance(500);
+    EXPECT_TRUE(ShowsWithPointer(s_, MainMenuCells(k.Choice))) << "kept with the pointer resting";
+  }
+  // A move within the same item is a move: the highlight follows the pointer again.
+  s_.MoveMouseToCell(41, 12);
+  ASSERT_TRUE(At(MainMenuCells(1), "About under the moved pointer", 41, 12));
+  s_.Key("Down");
+  ASSERT_TRUE(At(MainMenuCells(2), "Apply from the keys", 41, 12));
+  // A press where the pointer rests selects the item under it and opens it.
+  s_.Press(pc::kLeftButton);
+  ASSERT_TRUE(At(ImageCells(AboutScreen), "the About page from one press"));
+}
+
 TEST_P(MainMenuMouse, APressOnQuitEndsTheProgram) {
   ToMainMenu();
   s_.MoveMouseToCell(51, 14);
@@ -276,6 +303,34 @@ TEST_P(PositionMenuMouse, HoverOverAnyOfTheThreeRowsOfAButtonSelectsIt) {
   s_.Key("Esc");
   ASSERT_TRUE(At(MainMenuCells(2), "the main menu after Esc", 17, 24));
   EXPECT_EQ(MouseState.PointerDrawn, 1);
+}
+
+TEST_P(PositionMenuMouse, APointerRestingOverAButtonLeavesTheKeysChoiceAlone) {
+  ToPositionMenu();
+  s_.MoveMouseToCell(15, 7);
+  ASSERT_TRUE(At(PositionMenuCells(3), "Coder under the pointer", 15, 7));
+  const struct {
+    const char* Key;
+    int Choice;
+  } keys[] = {{"Down", 4}, {"Down", 5}, {"Up", 4}, {"Up", 3}, {"Up", 2}, {"Up", 1}, {"Up", 8}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.Key);
+    s_.Key(k.Key);
+    ASSERT_TRUE(At(PositionMenuCells(k.Choice), "the key's choice", 15, 7));
+    s_.Advance(500);
+    EXPECT_TRUE(ShowsWithPointer(s_, PositionMenuCells(k.Choice)))
+        << "kept with the pointer resting";
+  }
+  // A release where it rests is no press: the choice stays.
+  s_.Release(pc::kLeftButton);
+  s_.Advance(500);
+  EXPECT_TRUE(ShowsWithPointer(s_, PositionMenuCells(8)));
+  // A press where the pointer rests selects the button under it and presses it.
+  s_.Press(pc::kLeftButton);
+  ASSERT_TRUE(s_.RunUntil([&] { return ShowsWithPointer(s_, PressedCells(3)); }, 5000,
+                          "the Coder button sunk in under the pointer"));
+  ASSERT_TRUE(s_.RunUntil([&] { return s_.TextAt(2, 11, 16).find("Coder") != std::string::npos; },
+                          10000, "the Coder form's title"));
 }
 
 TEST_P(PositionMenuMouse, AReleaseOrTwoButtonsPressNothing) {
