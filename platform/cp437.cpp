@@ -65,4 +65,9 @@ int UnicodeToCp437(char32_t c) {
   return -1;
 }
 
+uint8_t TypedCharacter(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
+  return kRefusedCharacter;
+}
+
 }  // namespace pc

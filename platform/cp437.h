@@ -10,4 +10,12 @@ extern const char32_t kCp437ToUnicode[256];
 // The code page 437 code of a Unicode character, or -1 when it has none.
 int UnicodeToCp437(char32_t c);
 
+// What a character typed or pasted as text reaches the program as. Printable ASCII comes as
+// itself. Every other character, with a code page 437 code or without one, comes as 127: a code
+// that every field refuses with its tone and that no reader takes for a key of its own. Its own
+// code would not do: 128..133 read as the mouse, 160 as Alt+D, 199..211 as the editing keys,
+// and the codes below 32 as control keys.
+constexpr uint8_t kRefusedCharacter = 127;
+uint8_t TypedCharacter(char32_t c);
+
 }  // namespace pc

@@ -229,12 +229,12 @@ void KeyDecoder::Emit(uint8_t character, uint8_t scan, uint8_t shift, InputSink&
 }
 
 void KeyDecoder::EmitText(char32_t c, InputSink& sink) {
-  int code = pc::UnicodeToCp437(c);
-  // The glyphs of codes 1..31 and 127 (☺, ◘, ♪, ←, ⌂, ...) are control keys to the program:
-  // typed or pasted as text they would act as Backspace, Enter or Esc, so they are dropped.
-  if (code < 0x20 || code == 0x7F) return;
-  uint8_t scan = c < 0x80 ? ScanOfAscii(static_cast<char>(c)) : 0;
-  Emit(static_cast<uint8_t>(code), scan, 0, sink);
+  // Text outside printable ASCII (é, ☺, ◘, €, an emoji) comes as the one character the fields
+  // refuse with their tone: as its own code it would act as a mouse move, Alt+D, an editing
+  // key or a control key.
+  uint8_t code = pc::TypedCharacter(c);
+  uint8_t scan = code == pc::kRefusedCharacter ? 0 : ScanOfAscii(static_cast<char>(code));
+  Emit(code, scan, 0, sink);
 }
 
 void KeyDecoder::Byte(uint8_t b, InputSink& sink) {

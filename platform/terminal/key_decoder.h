@@ -3,9 +3,9 @@
 //
 // The decoder knows the sequences of xterm, VTE, rxvt and the Linux console (and the kitty
 // form of modified keys). A lone Esc is told from the start of a sequence by a time-out. Text
-// arrives as UTF-8 and becomes its code page 437 code where there is one. Bracketed paste is
-// typed key by key. An unknown or broken sequence is dropped whole: none of its bytes come out
-// as typed characters.
+// arrives as UTF-8: printable ASCII is typed as itself, every other character as the one
+// character that the fields refuse (pc::TypedCharacter). Bracketed paste is typed key by key. An
+// unknown or broken sequence is dropped whole: none of its bytes come out as typed characters.
 #pragma once
 
 #include <cstddef>

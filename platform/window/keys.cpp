@@ -265,11 +265,9 @@ void KeyInput::Text(const char* utf8) {
   }
   FlushChord();
   while (*utf8) {
-    const int code = pc::UnicodeToCp437(NextCodePoint(utf8));
-    // The glyphs of codes 1..31 and 127 are control keys to the program (◘ is Backspace, ♪
-    // Enter): as text they are dropped.
-    if (code < 0x20 || code == 0x7F) continue;
-    const auto c = static_cast<uint8_t>(code);
+    // Text outside printable ASCII comes as the character every field refuses with its tone:
+    // as its own code page 437 code it could act as a mouse move, Alt+D or an editing key.
+    const uint8_t c = pc::TypedCharacter(NextCodePoint(utf8));
     sink_({c, ScanCodeOfCharacter(c)});
   }
 }

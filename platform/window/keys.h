@@ -48,7 +48,7 @@ class KeyInput {
   // Returns true when the key switches the window between full screen and not.
   bool KeyDown(SDL_Keycode key, uint16_t mods);
   void KeyUp(SDL_Keycode key, uint16_t mods);
-  // Typed text, UTF-8; characters without a code page 437 code are dropped.
+  // Typed text, UTF-8; characters outside printable ASCII come as pc::kRefusedCharacter.
   void Text(const char* utf8);
   // All events of the moment are in: gives a chord whose text did not come.
   void EndOfEvents();

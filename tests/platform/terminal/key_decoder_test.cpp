@@ -103,17 +103,24 @@ const Case kCases[] = {
     {"Alt+Backspace", "\x1b\x7f", "0/14"},
     {"kitty keys", "\x1b[97;3u\x1b[9;2u\x1b[99;5u\x1b[13u", "0/30 0/15 3/46 13/28"},
     {"modifyOtherKeys", "\x1b[27;5;105~", "9/23"},
-    {"UTF-8 to code page 437", "\xc3\xa9\xc3\x84\xe2\x96\x91\xcf\x80", "130/0 142/0 176/0 227/0"},
-    {"UTF-8 without a code", "x\xe2\x82\xacy", "120/45 121/21"},
+    // Text outside printable ASCII is the one character the fields refuse, whatever its code.
+    {"UTF-8 with code page 437 codes", "\xc3\xa9\xc3\x84\xe2\x96\x91\xcf\x80",
+     "127/0 127/0 127/0 127/0"},
+    // ü é â ä à (129..133) would read as mouse codes, á (160) as Alt+D, ╟ ╨ ╙ (199, 208, 211) as
+    // Home, Down and Del.
+    {"letters whose codes are keys to the program",
+     "\xc3\xbc\xc3\xa9\xc3\xa2\xc3\xa4\xc3\xa0\xc3\xa1\xe2\x95\x9f\xe2\x95\xa8\xe2\x95\x99",
+     "127/0 127/0 127/0 127/0 127/0 127/0 127/0 127/0 127/0"},
+    {"UTF-8 without a code", "x\xe2\x82\xac\xf0\x9f\x98\x80y", "120/45 127/0 127/0 121/21"},
     // ◘ ♪ ← ⌂ stand for codes 8, 13, 27 and 127: as text they must not act as keys.
     {"control glyphs as text",
      "a\xe2\x97\x98\xe2\x99\xaa\xe2\x86\x90\xe2\x8c\x82"
      "b",
-     "97/30 98/48"},
+     "97/30 127/0 127/0 127/0 127/0 98/48"},
     {"control glyphs in a paste",
      "\x1b[200~M\xe2\x99\xaa"
      "A\x1b[201~",
-     "77/50 65/30"},
+     "77/50 127/0 65/30"},
     {"broken UTF-8", "\xe2\x96z\xff\x80", "122/44"},
     {"bracketed paste", "\x1b[200~Hi\r\nyou\tx\x1b[201~",
      "72/35 105/23 13/28 121/21 111/24 "

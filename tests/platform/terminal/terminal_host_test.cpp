@@ -72,7 +72,7 @@ TEST(TerminalHost, KeySequencesReachTheProgramAsPcKeys) {
        "d\x1b"
        "1\x1b-\x1b=",
        {"0 32", "0 120", "0 130", "0 131"}},
-      {"\xc3\xa9\xe2\x96\x93", {"130", "178"}},
+      {"\xc3\xa9\xe2\x96\x93", {"127", "127"}},  // text outside ASCII: refused
       {"\x1b[200~ok\r\n\x1b[201~", {"111", "107", "13"}},
       {"\x1b[99~\x1b[?5;5Q\x1b]0;t\x07", {}},  // unknown: nothing at all
   };

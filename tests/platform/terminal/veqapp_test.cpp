@@ -121,6 +121,56 @@ TEST_F(Veqapp, ClicksOpenThePositionMenuAndAForm) {
   EXPECT_TRUE(Shows());
 }
 
+// Letters outside ASCII typed into a field: each is refused with the field's tone, and none acts
+// as a key (é would be the mouse moving left, á Alt+D, ╟ Home). The field keeps what it took.
+TEST_F(Veqapp, TextNoFieldCanTakeIsRefusedWithTheTone) {
+  ToMainMenu();
+  app_.Send("\x1b[B");  // Apply
+  session_.Key("Down");
+  session_.Advance(500);
+  ASSERT_TRUE(Shows());
+  app_.Send("\r");  // the position menu, on ANSi Artist
+  session_.Key("Enter");
+  ASSERT_TRUE(session_.WaitForText("ANSi Artist", 13, 2));
+  session_.Advance(2000);
+  ASSERT_TRUE(Shows());
+  app_.Send("\r");  // its form
+  session_.Key("Enter");
+  ASSERT_TRUE(session_.WaitForText("Handle:", 4, 14));
+  session_.Advance(1000);
+  ASSERT_TRUE(Shows());
+  // The Handle field: 25 cells from column 12 of row 14.
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return app_.CursorRow() == 13 && app_.CursorColumn() == 11; }, 5000))
+      << app_.Screen();
+
+  const int bells = app_.Bells();
+  app_.Send(
+      "Ren\xc3\xa9"
+      "e\xc3\xa1\xe2\x95\x9f\xf0\x9f\x98\x80");  // Renée, á, ╟, an emoji
+  session_.Type("Ren");
+  session_.PushKey(127, 0);
+  session_.Type("e");
+  for (int i = 0; i < 3; ++i) session_.PushKey(127, 0);
+  session_.Advance(1000);
+  ASSERT_TRUE(Shows());
+  EXPECT_TRUE(app_.WaitFor([&] { return app_.CursorColumn() == 15; }, 2000))
+      << "the cursor after \"Rene\", column " << app_.CursorColumn() + 1;
+  EXPECT_EQ(app_.RowText(13).substr(11, 4), "Rene");
+  EXPECT_GT(app_.Bells(), bells) << "the field's tone";
+  int tones = 0;
+  for (const headless::Tone& t : session_.Tones()) tones += t.Hz == 500;
+  EXPECT_EQ(tones, 4) << "one refusal for each of the four";
+
+  // Enter stores the text: the field is drawn again from its variable.
+  app_.Send("\r");
+  session_.Key("Enter");
+  session_.Advance(1000);
+  ASSERT_TRUE(Shows());
+  EXPECT_EQ(app_.RowText(13).substr(11, 4), "Rene");
+  EXPECT_EQ(app_.Cell(15, 13).Glyph, U'\u2591') << "padded after the four letters";
+}
+
 TEST_F(Veqapp, QuitLeavesTheCreditLineAndTheTerminalAsItWas) {
   ToMainMenu();
   app_.Send("\x1b");

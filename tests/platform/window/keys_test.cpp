@@ -147,17 +147,24 @@ struct Typing {
   window::KeyInput Input{[this](PcKey k) { Keys.push_back(k); }};
 };
 
-TEST(KeyInput, TextIsTypedInCodePage437) {
+// Printable ASCII is typed as itself; every other character as the one character the fields
+// refuse (127), never as its own code, which the program could take for a key.
+TEST(KeyInput, TextOutsideAsciiComesAsTheRefusedCharacter) {
   Typing t;
   t.Input.KeyDown(SDLK_h, KMOD_LSHIFT);
   t.Input.Text("H");
-  t.Input.Text("\xC3\xA9");      // é
-  t.Input.Text("\xE2\x98\xBA");  // ☺ is code 1, a control key: dropped
-  t.Input.Text("\xE2\x99\xAA");  // ♪ is code 13, Enter: dropped
-  t.Input.Text("\xE2\x82\xAC");  // € has no code: dropped
-  t.Input.Text("\xC2\xBD!");     // ½ then !
+  t.Input.Text("\xC3\xA9");          // é is code 130, the mouse moving left
+  t.Input.Text("\xC3\xA1");          // á is code 160, Alt+D
+  t.Input.Text("\xE2\x95\x9F");      // ╟ is code 199, Home
+  t.Input.Text("\xE2\x98\xBA");      // ☺ is code 1, a control key
+  t.Input.Text("\xE2\x99\xAA");      // ♪ is code 13, Enter
+  t.Input.Text("\xE2\x82\xAC");      // € has no code
+  t.Input.Text("\xF0\x9F\x98\x80");  // nor has an emoji
+  t.Input.Text("\xC2\xBD!");         // ½ then !
   t.Input.EndOfEvents();
-  const std::vector<PcKey> expected = {{'H', 35}, {130, 0}, {171, 0}, {'!', 2}};
+  const PcKey refused{127, 0};
+  const std::vector<PcKey> expected = {{'H', 35}, refused, refused, refused, refused,
+                                       refused,   refused, refused, refused, {'!', 2}};
   EXPECT_EQ(t.Keys, expected);
 }
 
@@ -186,9 +193,9 @@ TEST(KeyInput, RightAltWithAnotherCharacterIsAltGrTyping) {
   t.Input.Text("q");
   t.Input.EndOfEvents();
   t.Input.KeyDown(SDLK_e, KMOD_LCTRL | KMOD_RALT);
-  t.Input.Text("\xE2\x82\xAC");  // € typed with AltGr: text, but no code page 437 code
+  t.Input.Text("\xE2\x82\xAC");  // € typed with AltGr: text, the character fields refuse
   t.Input.EndOfEvents();
-  const std::vector<PcKey> expected = {{'@', 3}, {0, 16}};
+  const std::vector<PcKey> expected = {{'@', 3}, {0, 16}, {127, 0}};
   EXPECT_EQ(t.Keys, expected);
 }
 
