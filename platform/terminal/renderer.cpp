@@ -116,36 +116,53 @@ void Renderer::Invalidate() {
   for (Shown& s : shown_) s.Valid = false;
 }
 
-void Renderer::AppendMove(int column, int row, std::string& out) const {
-  // The shortest of: a move right or left on the same row, carriage return, or a full position.
+// The bytes of a cursor move: the shortest of a move right or left on the same row, carriage
+// return, or a full position. Kept apart from the output so that its cost can be weighed first.
+Renderer::Move Renderer::MoveBytes(int column, int row) const {
+  Move m{};
+  auto put = [&m](char c) { m.Bytes[m.Length++] = c; };
+  auto number = [&m](int n) {
+    char digits[12];
+    int len = 0;
+    do {
+      digits[len++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    while (len > 0) m.Bytes[m.Length++] = digits[--len];
+  };
   if (cursor_known_ && row == cursor_y_) {
-    if (column == cursor_x_) return;
+    if (column == cursor_x_) return m;
     if (column == 0) {
-      out.push_back('\r');
-      return;
+      put('\r');
+      return m;
     }
     int distance = column > cursor_x_ ? column - cursor_x_ : cursor_x_ - column;
     if (NumberLength(distance) + 3 <= NumberLength(row + 1) + NumberLength(column + 1) + 4) {
-      out += "\x1b[";
-      if (distance > 1) AppendNumber(distance, out);
-      out.push_back(column > cursor_x_ ? 'C' : 'D');
-      return;
+      put('\x1b');
+      put('[');
+      if (distance > 1) number(distance);
+      put(column > cursor_x_ ? 'C' : 'D');
+      return m;
     }
   }
-  out += "\x1b[";
-  if (row > 0 || column > 0) AppendNumber(row + 1, out);
+  put('\x1b');
+  put('[');
+  if (row > 0 || column > 0) number(row + 1);
   if (column > 0) {
-    out.push_back(';');
-    AppendNumber(column + 1, out);
+    put(';');
+    number(column + 1);
   }
-  out.push_back('H');
+  put('H');
+  return m;
+}
+
+void Renderer::AppendMove(int column, int row, std::string& out) const {
+  Move m = MoveBytes(column, row);
+  out.append(m.Bytes, static_cast<size_t>(m.Length));
 }
 
 int Renderer::MoveCost(int column, int row) const {
-  std::string scratch;
-  scratch.reserve(16);
-  AppendMove(column, row, scratch);
-  return static_cast<int>(scratch.size());
+  return MoveBytes(column, row).Length;
 }
 
 void Renderer::MoveTo(int column, int row, std::string& out) {

@@ -72,8 +72,14 @@ class Renderer {
     bool Valid;  // false: the terminal's default colours
   };
 
+  struct Move {
+    char Bytes[24];
+    int Length;
+  };
+
   void RenderMessage(std::string& out);
   void MoveTo(int column, int row, std::string& out);
+  Move MoveBytes(int column, int row) const;
   int MoveCost(int column, int row) const;
   void AppendMove(int column, int row, std::string& out) const;
   void SetPen(uint32_t fg, uint32_t bg, bool blink, bool blank, std::string& out);

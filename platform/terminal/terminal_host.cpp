@@ -98,6 +98,7 @@ TerminalHost::TerminalHost(int in_fd, int out_fd, const TerminalInfo& info)
     : s_(std::make_unique<State>()), in_(in_fd), out_(out_fd), info_(info) {
   out_buffer_.reserve(256 * 1024);
   renderer_.Configure(info.Caps);
+  tzset();  // the time zone read now: the date's look-up later allocates nothing
 }
 
 TerminalHost::~TerminalHost() = default;
@@ -378,35 +379,32 @@ void TerminalHost::Finish(bool print_final_screen) {
   if (!print_final_screen) return;
   // As on a PC, where the last screen stays: its text, without the trailing blanks.
   const uint8_t* text = pc::TextMemory();
-  std::string lines;
-  std::string row_text;
-  size_t keep = 0;
+  char lines[kScreenRows * (kScreenColumns * 3 + 1)];
+  size_t length = 0, keep = 0;
   for (int row = 0; row < kScreenRows; ++row) {
-    row_text.clear();
-    size_t row_keep = 0;
+    const size_t row_start = length;
+    size_t row_keep = row_start;
     for (int column = 0; column < kScreenColumns; ++column) {
       uint8_t c = text[(row * kScreenColumns + column) * 2];
       char32_t u = pc::kCp437ToUnicode[c];
       if (c == 0xFF) u = ' ';
       if (u < 0x80) {
-        row_text.push_back(static_cast<char>(u));
+        lines[length++] = static_cast<char>(u);
       } else if (u < 0x800) {
-        row_text.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        row_text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        lines[length++] = static_cast<char>(0xC0 | (u >> 6));
+        lines[length++] = static_cast<char>(0x80 | (u & 0x3F));
       } else {
-        row_text.push_back(static_cast<char>(0xE0 | (u >> 12)));
-        row_text.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        row_text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        lines[length++] = static_cast<char>(0xE0 | (u >> 12));
+        lines[length++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        lines[length++] = static_cast<char>(0x80 | (u & 0x3F));
       }
-      if (u != ' ') row_keep = row_text.size();
+      if (u != ' ') row_keep = length;
     }
-    row_text.resize(row_keep);
-    lines += row_text;
-    lines.push_back('\n');
-    if (row_keep > 0) keep = lines.size();
+    length = row_keep;
+    lines[length++] = '\n';
+    if (row_keep > row_start) keep = length;
   }
-  lines.resize(keep);
-  WriteAll(out_, lines.data(), lines.size());
+  WriteAll(out_, lines, keep);
 }
 
 int RunInTerminal(void (*entry)()) {

@@ -39,7 +39,9 @@ WindowHost::WindowHost()
         pc::PushKey(key.Character, key.ScanCode);
         input_ = true;
       }),
-      clock_start_(SteadyMicros()) {}
+      clock_start_(SteadyMicros()) {
+  tzset();  // the time zone read now: the date's look-up later allocates nothing
+}
 
 WindowHost::~WindowHost() {
   control_.reset();
