@@ -1,5 +1,6 @@
 // One whole application typed into veqapp in a pseudo-terminal, read back through a terminal
-// emulator: the worked example's report, dated today, in the program's directory.
+// emulator: the worked example's report, dated today, in the program's directory; and a whole
+// session of veqapp that allocates nothing on the heap once it has started.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"
 #include "tests/platform/terminal/pty_terminal.h"
+#include "tests/support/allocation_count.h"
 
 namespace {
 
@@ -50,6 +52,25 @@ void SendUntilTaken(PtyTerminal& t, const char* key) {
   ADD_FAILURE() << "the key was not taken\n" << t.Screen();
 }
 
+// Types every answer of the case into its field, each once the cursor stands in it. With
+// paste, the text fields' answers arrive as bracketed pastes.
+void TypeAnswers(PtyTerminal& t, const ApplicationCase& c, bool paste) {
+  const FormLayout& form = LayoutOf(c.Position);
+  for (size_t i = 0; i < c.Answers.size(); ++i) {
+    const FieldLayout& f = form.Fields[i];
+    const int at = std::min(static_cast<int>(f.Opens.size()), f.Width - 1);
+    ASSERT_TRUE(t.WaitFor(
+        [&] { return t.CursorRow() == f.Row - 1 && t.CursorColumn() == f.Col - 1 + at; }, 10000))
+        << "field " << i << "\n"
+        << t.Screen();
+    if (paste && f.Type == FieldType::Text && !c.Answers[i].empty())
+      t.Send("\x1b[200~" + c.Answers[i] + "\x1b[201~");
+    else
+      t.Send(c.Answers[i]);
+    if (f.Type != FieldType::YesNo || c.Answers[i].empty()) t.Send(kEnter);
+  }
+}
+
 std::string DateLine() {
   const char* days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                         "Thursday", "Friday", "Saturday"};
@@ -79,16 +100,7 @@ TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsRepor
   ASSERT_TRUE(t.WaitForText("ANSi Artist", form.TitleCol - 1, 10)) << t.Screen();
 
   const std::string before = DateLine();
-  for (size_t i = 0; i < c.Answers.size(); ++i) {
-    const FieldLayout& f = form.Fields[i];
-    const int at = std::min(static_cast<int>(f.Opens.size()), f.Width - 1);
-    ASSERT_TRUE(t.WaitFor(
-        [&] { return t.CursorRow() == f.Row - 1 && t.CursorColumn() == f.Col - 1 + at; }, 10000))
-        << "field " << i << "\n"
-        << t.Screen();
-    t.Send(c.Answers[i]);
-    if (f.Type != FieldType::YesNo || c.Answers[i].empty()) t.Send(kEnter);
-  }
+  ASSERT_NO_FATAL_FAILURE(TypeAnswers(t, c, false));
 
   ASSERT_NO_FATAL_FAILURE(WaitForPage(t, ThanksScreen, "the thank-you page"));
   SendUntilTaken(t, kEnter);
@@ -103,6 +115,86 @@ TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsRepor
   const std::string report = ReadWholeFile(dir / "VEQ.APP");
   if (report != CrLfLines(expected)) expected[1] = DateLine();  // midnight passed meanwhile
   EXPECT_EQ(report, CrLfLines(expected));
+}
+
+// The pointer swept over every cell of the screen, row by row, then over the first item (its
+// highlight follows) and left at the top-left cell, off every item, so that from there the
+// highlight stays where the keys put it.
+void MouseStorm(PtyTerminal& t, int first_item_column, int first_item_row) {
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; column += 3) t.MouseMove(column, row);
+    t.Pump(5);
+  }
+  t.MouseMove(first_item_column, first_item_row);
+  t.Pump(100);
+  t.MouseMove(0, 0);
+  t.WaitQuiet(300);
+}
+
+// The heap allocations counted from the title page on must stay 0 through all a user does:
+// menus and their highlights, fades, the About page, a storm of mouse moves, resizes (to a size
+// too small and back), typing and pastes into the fields, the report and the closing pages.
+TEST(TerminalApplicationTest, NothingIsAllocatedAfterStartUp) {
+#ifdef VEQ_SANITIZE
+  GTEST_SKIP() << "the sanitizers' runtime owns the allocator";
+#endif
+  veq_test::AllocationCount counter(VEQ_ALLOCATION_COUNTER_PATH);
+  ASSERT_TRUE(counter.Ok());
+  terminal_test::PtyOptions options;
+  options.Environment = counter.Environment();
+  PtyTerminal t(VEQAPP_PATH, options);
+  ASSERT_NO_FATAL_FAILURE(WaitForPage(t, TitleScreen, "the title page"));
+  const uint64_t start_up = counter.Count();
+  ASSERT_GT(start_up, 0u) << "the counter was not preloaded";
+  std::string after;
+  auto note = [&](const char* what) {
+    after += std::string(what) + ": " + std::to_string(counter.Count() - start_up) + "; ";
+  };
+
+  SendUntilTaken(t, kEnter);
+  ASSERT_TRUE(t.WaitForText("About VeQ", 35, 12)) << t.Screen();
+  t.WaitQuiet(300);
+  MouseStorm(t, 40, 12);
+  for (const char* key : {kDown, kDown, "\x1b[A", "\x1b[D"}) SendUntilTaken(t, key);
+  t.WaitQuiet(500);
+  note("main menu");
+  t.Resize(100, 40);
+  t.WaitQuiet(300);
+  t.Resize(60, 20);
+  t.WaitQuiet(300);
+  t.Resize(80, 25);
+  t.WaitQuiet(300);
+  note("resizes");
+  SendUntilTaken(t, "\x1b[A");  // back on About
+  SendUntilTaken(t, kEnter);
+  ASSERT_NO_FATAL_FAILURE(WaitForPage(t, AboutScreen, "the About page"));
+  SendUntilTaken(t, " ");
+  ASSERT_TRUE(t.WaitForText("About VeQ", 35, 12)) << t.Screen();
+  t.WaitQuiet(500);
+  note("About");
+  SendUntilTaken(t, kDown);
+  t.Send(kEnter);
+  ASSERT_TRUE(t.WaitForText("ANSi Artist", 12, 1)) << t.Screen();
+  t.WaitQuiet(300);
+  MouseStorm(t, 15, 1);
+  note("position menu");
+  SendUntilTaken(t, kEnter);
+  ASSERT_NO_FATAL_FAILURE(TypeAnswers(t, ApplicationCases()[0], true));
+  ASSERT_NO_FATAL_FAILURE(WaitForPage(t, ThanksScreen, "the thank-you page"));
+  note("form");
+  SendUntilTaken(t, kEnter);
+  ASSERT_NO_FATAL_FAILURE(WaitForPage(t, BoardScreen, "the board page"));
+  note("thank-you page");
+  EXPECT_EQ(counter.Count(), start_up)
+      << "allocations after start-up, by the end of each step: " << after << "bytes "
+      << counter.Bytes();
+  // The end unwinds the run with an exception, whose object the runtime allocates: that is
+  // the end, not the use, and is not counted.
+  SendUntilTaken(t, " ");
+  EXPECT_EQ(t.WaitExit(15000), 0);
+  const std::string report = ReadWholeFile(std::filesystem::path(t.Directory()) / "VEQ.APP");
+  EXPECT_NE(report.find("-- VeQ Application for"), std::string::npos)
+      << "the application was not completed";
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
         unsetenv("COLORTERM");
       else
         setenv("COLORTERM", options.ColorTerm.c_str(), 1);
+      for (const auto& [name, value] : options.Environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(program_path.c_str()));
       for (const std::string& a : options.Args) argv.push_back(const_cast<char*>(a.c_str()));

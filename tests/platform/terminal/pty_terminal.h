@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace terminal_test {
@@ -21,6 +22,7 @@ struct PtyOptions {
   std::vector<std::string> Args;        // after the program's name
   std::string Directory;                // current directory of the program ("" = a fresh one)
   bool AnswerQueries = true;            // libvterm's replies go back to the program
+  std::vector<std::pair<std::string, std::string>> Environment;  // more variables to set
 };
 
 struct ShownCell {
