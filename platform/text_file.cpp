@@ -1,8 +1,10 @@
 // The report's text file. Written to a temporary file beside its name and renamed over it when
-// complete, so a failure never leaves a truncated report or destroys the previous one.
+// complete, so a failure never leaves a truncated report or destroys the previous one; where
+// that cannot be done, the old file is rewritten in place, as DOS would.
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,36 @@ void Put(TextFile& file, std::string_view bytes) {
   }
 }
 
+// Where no temporary file can be made (a directory the user may not write) or it could not be
+// renamed over the old report (a sticky directory, someone else's report), the old file is
+// rewritten in place, as DOS does: opened without following a link, checked to be a plain
+// file, then emptied. False when it cannot be opened for writing.
+bool RewriteInPlace(TextFile& file) {
+  int fd = open(file.Name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file.Handle = fd;
+  file.TempName[0] = 0;
+  return true;
+}
+
+// Whether the rename of a new file over the existing one at name would be refused: in a sticky
+// directory only the owner of the file or of the directory may replace it.
+bool ReplaceRefused(const TextFile& file, const struct stat& old) {
+  char dir[sizeof file.Name] = ".";
+  if (const char* slash = std::strrchr(file.Name, '/'))
+    std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(slash - file.Name + 1), file.Name);
+  struct stat d;
+  if (stat(dir, &d) != 0 || !(d.st_mode & S_ISVTX)) return false;
+  uid_t me = geteuid();
+  return me != 0 && old.st_uid != me && d.st_uid != me;
+}
+
 }  // namespace
 
 void AssignFile(TextFile& file, std::string_view name) {
@@ -103,11 +135,24 @@ void RewriteFile(TextFile& file) {
   detail::Service();
   if (Failed()) return;
   if (file.Handle >= 0) Discard(file);
-  // A report the user has made read-only is refused, as DOS refuses to create over it, even
-  // though the rename below could replace it.
-  if (faccessat(AT_FDCWD, file.Name, F_OK, AT_EACCESS) == 0 &&
-      faccessat(AT_FDCWD, file.Name, W_OK, AT_EACCESS) != 0) {
-    Fail(file, "cannot create", errno);
+  // A file-size limit reached while writing makes the write fail (error 101), as a full disk
+  // does, instead of ending the program.
+  signal(SIGXFSZ, SIG_IGN);
+  // A report with no write permission for anyone is read-only, and refused as DOS refuses to
+  // create over a read-only file, whoever runs the program.
+  struct stat old;
+  bool exists = stat(file.Name, &old) == 0;
+  if (exists && (old.st_mode & 0222) == 0) {
+    Fail(file, "cannot create", EACCES);
+    return;
+  }
+  // A new report gets the usual permissions of a new file; a replaced one keeps its own.
+  mode_t mask = umask(0);
+  umask(mask);
+  bool replaces = exists && S_ISREG(old.st_mode);
+  mode_t mode = replaces ? old.st_mode & 07777 : 0666 & ~mask;
+  if (replaces && ReplaceRefused(file, old) && RewriteInPlace(file)) {
+    detail::M().File.OpenHandle = file.Handle + 1;
     return;
   }
   // The temporary file lies in the target's own directory, so the rename stays on one disk.
@@ -117,14 +162,17 @@ void RewriteFile(TextFile& file) {
                 file.Name + dir_len);
   int fd = mkstemp(file.TempName);
   if (fd < 0) {
+    int error = errno;
     file.TempName[0] = 0;
-    Fail(file, "cannot create", errno);
+    if (replaces && RewriteInPlace(file)) {
+      detail::M().File.OpenHandle = file.Handle + 1;
+      return;
+    }
+    Fail(file, "cannot create", error);
     return;
   }
-  // mkstemp makes the file private; a report gets the usual permissions of a new file.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  // mkstemp makes the file private.
+  fchmod(fd, mode);
   file.Handle = fd;
   detail::M().File.OpenHandle = fd + 1;
   std::snprintf(detail::M().File.TempName, sizeof detail::M().File.TempName, "%s", file.TempName);
@@ -154,6 +202,7 @@ void CloseFile(TextFile& file) {
   file.Handle = -1;
   detail::M().File.OpenHandle = 0;
   if (Failed()) return;
+  if (!file.TempName[0]) return;  // rewritten in place
   if (rename(file.TempName, file.Name) != 0) {
     Fail(file, "cannot replace", errno);
     return;

@@ -2,8 +2,12 @@
 //
 // Rewrite opens a new temporary file beside the target; Close flushes it to disk and renames it
 // over the target, so the file a user finds is always a whole report and an old one survives a
-// failure. Every operation after a failure does nothing, and CheckIo ends the program with the
-// run-time error report and the DOS error number as exit status (the temporary file removed).
+// failure. Where no temporary file can be made there, or it may not replace the old report, a
+// writable old report is emptied and rewritten in place instead. A report with no write
+// permission for anyone is read-only and refused (error 5), also for root. A replaced report
+// keeps its permission bits. Every operation after a failure does nothing, and CheckIo ends the
+// program with the run-time error report and the DOS error number as exit status (the temporary
+// file removed).
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/program_flow.h"
-#include "platform/headless/file_access.h"
 #include "platform/headless/headless.h"
 #include "screen/screen_images.h"
 #include "tests/forms/application_driver.h"
@@ -58,7 +57,7 @@ class SmallDisk {
   sighandler_t old_handler_ = SIG_DFL;
 };
 
-enum class Setup { ReadOnlyDirectory, DirectoryNamedLikeTheReport, FullDisk };
+enum class Setup { ReadOnlyReport, DirectoryNamedLikeTheReport, FullDisk };
 
 struct FailureCase {
   const char* Name;
@@ -74,9 +73,6 @@ class ReportFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ReportFailureTest, EndsWithTheErrorNumberAndKeepsThePreviousReport) {
   const FailureCase& c = GetParam();
-  // Dropped before the program's thread starts, so that it runs without the override too.
-  std::optional<headless::WithoutFileOverride> no_override;
-  if (c.How == Setup::ReadOnlyDirectory) no_override.emplace();
   headless::Session s(VeqMain);
   const fs::path dir = s.Directory();
   if (c.How == Setup::DirectoryNamedLikeTheReport) {
@@ -85,8 +81,9 @@ TEST_P(ReportFailureTest, EndsWithTheErrorNumberAndKeepsThePreviousReport) {
   } else {
     WriteFile(dir / "VEQ.APP", kPrevious);
   }
-  if (c.How == Setup::ReadOnlyDirectory) {
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  // Read-only by its own mode: refused whoever runs the program, root included.
+  if (c.How == Setup::ReadOnlyReport) {
+    fs::permissions(dir / "VEQ.APP", fs::perms::owner_read | fs::perms::group_read);
   }
 
   ASSERT_NO_FATAL_FAILURE(OpenForm(s, 5));
@@ -120,8 +117,7 @@ TEST_P(ReportFailureTest, EndsWithTheErrorNumberAndKeepsThePreviousReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ReportFailureTest,
-                         ::testing::Values(FailureCase{"ReadOnlyDirectory",
-                                                       Setup::ReadOnlyDirectory, 5},
+                         ::testing::Values(FailureCase{"ReadOnlyReport", Setup::ReadOnlyReport, 5},
                                            FailureCase{"DirectoryNamedLikeTheReport",
                                                        Setup::DirectoryNamedLikeTheReport, 5},
                                            FailureCase{"FullDisk", Setup::FullDisk, 101}),

@@ -92,13 +92,12 @@ TEST_F(TextFileTest, ASymbolicLinkIsReplacedNotWrittenThrough) {
 TEST_F(TextFileTest, FailuresEndTheProgramWithTheDosErrorNumber) {
   headless::WithoutFileOverride no_override;
   fs::create_directory(dir_ / "ro");
-  std::ofstream(dir_ / "ro" / "VEQ.APP") << "previous report";
   fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(WriteReport(dir_ / "ro" / "VEQ.APP"), 5);
   EXPECT_EQ(host_.LastErrorNumber(), 5);
   EXPECT_NE(host_.LastErrorMessage().find("VEQ.APP"), std::string::npos);
   fs::permissions(dir_ / "ro", fs::perms::owner_all);
-  EXPECT_EQ(Slurp(dir_ / "ro" / "VEQ.APP"), "previous report");
+  EXPECT_EQ(FilesIn(dir_ / "ro"), 0);
 }
 
 TEST_F(TextFileTest, AReadOnlyReportIsAccessDeniedAndKept) {
