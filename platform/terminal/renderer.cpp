@@ -110,6 +110,7 @@ void Renderer::Resize(int columns, int rows) {
 
 void Renderer::Invalidate() {
   full_ = true;
+  margin_known_ = false;
   message_shown_ = false;
   cursor_known_ = visible_known_ = kind_known_ = false;
   pen_.Valid = false;
@@ -253,7 +254,7 @@ void Renderer::RenderMessage(std::string& out) {
   std::snprintf(lines[0], sizeof lines[0], "This terminal is too small: %d \u00d7 %d.", columns_,
                 rows_);
   std::snprintf(lines[1], sizeof lines[1], "VeQ needs at least %d \u00d7 %d.", kScreenColumns,
-                kScreenRows);
+                kMinimumRows);
   std::snprintf(lines[2], sizeof lines[2], "Please make it larger.");
   int count = rows_ >= 3 ? 3 : rows_ < 1 ? 1 : rows_;
   int top = (rows_ - count) / 2;
@@ -279,8 +280,69 @@ void Renderer::RenderMessage(std::string& out) {
   }
 }
 
+void Renderer::Spaces(int count, std::string& out) {
+  if (count <= 0) return;
+  out.append(static_cast<size_t>(count), ' ');
+  cursor_x_ += count;
+  if (cursor_x_ >= columns_) cursor_known_ = false;
+}
+
+void Renderer::Margins(uint32_t colour, std::string& out) {
+  if (columns_ == kScreenColumns && rows_ <= kScreenRows) return;  // the screen fills it all
+  bool all = !margin_known_ || margin_colour_ != colour;
+  int left = OriginColumn(), right = left + kScreenColumns;
+  int first = rows_ >= kScreenRows ? OriginRow() : 0;
+  int last = rows_ >= kScreenRows ? first + kScreenRows - 1 : rows_ - 1;
+  for (int y = 0; y < rows_ && y < kMarginRows; ++y) {
+    if (!all && margin_drawn_[y]) continue;
+    if (y < first || y > last) {
+      SetPen(colour, colour, false, true, out);
+      MoveTo(0, y, out);
+      Spaces(columns_, out);
+    } else if (left > 0 || right < columns_) {
+      SetPen(colour, colour, false, true, out);
+      if (left > 0) {
+        MoveTo(0, y, out);
+        Spaces(left, out);
+      }
+      if (right < columns_) {
+        MoveTo(right, y, out);
+        Spaces(columns_ - right, out);
+      }
+    }
+    margin_drawn_[y] = true;
+  }
+  margin_known_ = true;
+  margin_colour_ = colour;
+}
+
+void Renderer::Scroll(int top, std::string& out) {
+  int distance = top - top_, rows = ViewRows();
+  int count = distance < 0 ? -distance : distance;
+  // The rows that leave the view are no longer on the terminal.
+  for (int row = top_; row < top_ + rows; ++row) {
+    if (row >= top && row < top + rows && count < rows &&
+        caps_.Cursor != CursorDialect::LinuxConsole)
+      continue;
+    for (int column = 0; column < kScreenColumns; ++column)
+      shown_[row * kScreenColumns + column].Valid = false;
+  }
+  if (count < rows && caps_.Cursor != CursorDialect::LinuxConsole) {
+    // SU / SD move the whole terminal's rows; what comes in is blank (the Linux console has
+    // neither, and redraws instead).
+    out += "\x1b[";
+    if (count > 1) AppendNumber(count, out);
+    out.push_back(distance > 0 ? 'S' : 'T');
+    int from = distance > 0 ? rows - count : 0;
+    for (int y = from; y < from + count && y < kMarginRows; ++y) margin_drawn_[y] = false;
+  }
+  top_ = top;
+}
+
 void Renderer::Cursor(const Frame& frame, std::string& out) {
   CursorKind kind = CursorKindOf(frame);
+  // A cursor on a row the view does not show is not shown.
+  if (frame.CursorRow < top_ || frame.CursorRow >= top_ + ViewRows()) kind = CursorKind::Hidden;
   if (kind == CursorKind::Hidden) {
     if (!visible_known_ || visible_) out += "\x1b[?25l";
     visible_known_ = true;
@@ -307,14 +369,22 @@ void Renderer::Render(const Frame& frame, std::string& out) {
   if (caps_.SynchronizedUpdate) out += "\x1b[?2026h";
   size_t body = out.size();
 
+  bool black = true;
+  for (uint32_t c : frame.Colours) black &= (c & 0xFFFFFF) == 0;
+  view_.Follow(frame.Text, CursorKindOf(frame) == CursorKind::Hidden ? -1 : frame.CursorRow, black);
+
   if (TooSmall()) {
     RenderMessage(out);
   } else {
+    int top = view_.Top(ViewRows());
     if (full_) {
       out += "\x1b[0m\x1b[2J";
       full_ = false;
       pen_.Valid = false;
       cursor_known_ = false;
+      top_ = top;
+    } else if (top != top_) {
+      Scroll(top, out);
     }
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) {
@@ -327,8 +397,15 @@ void Renderer::Render(const Frame& frame, std::string& out) {
     // While the cursor shows, drawing would drag it across the screen: hide it meanwhile where
     // the terminal does not hold the picture back until the frame is complete.
     bool hide_while_drawing = !caps_.SynchronizedUpdate && visible_known_ && visible_;
+    size_t before_margins = out.size();
+    Margins(colours[0], out);
+    if (hide_while_drawing && out.size() != before_margins) {
+      out.insert(before_margins, "\x1b[?25l");
+      visible_ = false;
+      hide_while_drawing = false;
+    }
     int origin_x = OriginColumn(), origin_y = OriginRow();
-    for (int row = 0; row < kScreenRows; ++row) {
+    for (int row = top_; row < top_ + ViewRows(); ++row) {
       for (int column = 0; column < kScreenColumns; ++column) {
         int index = row * kScreenColumns + column;
         uint8_t glyph = frame.Text[index * 2], attr = frame.Text[index * 2 + 1];

@@ -3,16 +3,21 @@
 //
 // Cells are code page 437 glyphs as Unicode (codes 0-31 and 127 as their pictures), colours the
 // attribute colours through the DAC as 24-bit colour, the nearest of the 256 colours, or the 16
-// attribute colours themselves. The 80 x 25 screen stands centred in a larger terminal; a smaller
-// one shows a message of the size needed instead.
+// attribute colours themselves. The 80 x 25 screen stands centred in a larger terminal, on the
+// VGA's black; a terminal of 80 columns and 20 to 24 rows shows it through a view as tall as the
+// terminal (RowView chooses its rows); a smaller one shows a message of the size needed instead.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/terminal/row_view.h"
+
 namespace terminal {
 
 constexpr int kScreenColumns = 80, kScreenRows = 25;
+// The fewest terminal rows the screen is shown in (through a view).
+constexpr int kMinimumRows = 20;
 
 enum class ColourDepth : uint8_t { Direct, Palette256, Ansi16 };
 // DECSCUSR (xterm and most others), or the Linux console's own cursor sizes.
@@ -54,10 +59,16 @@ class Renderer {
   // already shows it.
   void Render(const Frame& frame, std::string& out);
 
-  bool TooSmall() const { return columns_ < kScreenColumns || rows_ < kScreenRows; }
-  // Terminal cell (from 0) of the screen's top-left cell.
+  bool TooSmall() const { return columns_ < kScreenColumns || rows_ < kMinimumRows; }
+  // Terminal cell (from 0) of the screen's top-left cell; in a view of fewer rows than the
+  // screen's, the row lies above the terminal (minus the view's first screen row).
   int OriginColumn() const { return TooSmall() ? 0 : (columns_ - kScreenColumns) / 2; }
-  int OriginRow() const { return TooSmall() ? 0 : (rows_ - kScreenRows) / 2; }
+  int OriginRow() const {
+    return TooSmall() ? 0 : rows_ >= kScreenRows ? (rows_ - kScreenRows) / 2 : -top_;
+  }
+  // The screen rows shown: from ViewTop(), ViewRows() of them.
+  int ViewTop() const { return top_; }
+  int ViewRows() const { return rows_ < kScreenRows ? rows_ : kScreenRows; }
 
  private:
   struct Shown {
@@ -78,6 +89,11 @@ class Renderer {
   };
 
   void RenderMessage(std::string& out);
+  // Brings the view to its new first row: the terminal scrolls, the rows that come in are drawn.
+  void Scroll(int top, std::string& out);
+  // The cells around the screen in the VGA's black (colour 0 of the frame's colours).
+  void Margins(uint32_t colour, std::string& out);
+  void Spaces(int count, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   Move MoveBytes(int column, int row) const;
   int MoveCost(int column, int row) const;
@@ -91,6 +107,12 @@ class Renderer {
   int columns_ = kScreenColumns, rows_ = kScreenRows;
   bool full_ = true;
   bool message_shown_ = false;
+  RowView view_;
+  int top_ = 0;                            // the first screen row the terminal shows
+  static constexpr int kMarginRows = 512;  // margins are kept on this many terminal rows
+  bool margin_drawn_[kMarginRows] = {};
+  bool margin_known_ = false;
+  uint32_t margin_colour_ = 0;
   Shown shown_[kScreenColumns * kScreenRows];
   Pen pen_{};
   bool cursor_known_ = false;

@@ -151,6 +151,7 @@ void TerminalHost::Measure() {
 
 void TerminalHost::Key(const DecodedKey& key) {
   State& s = *s_;
+  if (renderer_.TooSmall()) return;  // typed at a notice, not at the screen: not acted on blind
   if (s.KeyCount == kKeyQueueSize) return;  // beyond even this queue: dropped, as on a PC
   s.Keys[(s.KeyHead + s.KeyCount) % kKeyQueueSize] = key;
   ++s.KeyCount;

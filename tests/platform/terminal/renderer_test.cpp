@@ -36,14 +36,18 @@ void Put(Frame& f, int column, int row, uint8_t glyph, uint8_t attr) {
 // A terminal emulator that the renderer's output is played into.
 class Emulator {
  public:
-  Emulator(int columns, int rows) : vt_(vterm_new(rows, columns)) {
+  Emulator(int columns, int rows) : vt_(vterm_new(rows, columns)), rows_(rows) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
   }
   ~Emulator() { vterm_free(vt_); }
   void Play(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-  void Resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
+  void Resize(int columns, int rows) {
+    vterm_set_size(vt_, rows, columns);
+    rows_ = rows;
+  }
+  VTermScreen* Screen() const { return screen_; }
   VTermScreenCell Cell(int column, int row) const {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
@@ -54,11 +58,13 @@ class Emulator {
   static uint32_t Rgb(const VTermColor& c) {
     return (uint32_t{c.rgb.red} << 16) | (uint32_t{c.rgb.green} << 8) | c.rgb.blue;
   }
-  // Every cell of the frame as the emulator shows it, at this origin; "" when equal.
+  // Every cell of the frame as the emulator shows it, at this origin (rows the emulator does not
+  // have are left out: a view shows only some); "" when equal.
   std::string Differences(const Frame& f, int origin_x = 0, int origin_y = 0) const {
     std::string all;
     for (int i = 0; i < 2000; ++i) {
       int column = i % 80, row = i / 80;
+      if (origin_y + row < 0 || origin_y + row >= rows_) continue;
       uint8_t glyph = f.Text[i * 2], attr = f.Text[i * 2 + 1];
       VTermScreenCell c = Cell(origin_x + column, origin_y + row);
       char32_t shown = c.chars[0] ? c.chars[0] : U' ';
@@ -74,6 +80,7 @@ class Emulator {
  private:
   VTerm* vt_;
   VTermScreen* screen_;
+  int rows_;
 };
 
 class RendererTest : public testing::Test {
@@ -176,8 +183,72 @@ TEST_F(RendererTest, ResizeRepaintsCentred) {
   std::string out = Render(f);
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(emulator_.Differences(f, 10, 3), "");
-  EXPECT_EQ(emulator_.Cell(9, 3).chars[0], 0u);  // outside the screen: left clear
-  EXPECT_EQ(emulator_.Cell(10, 2).chars[0], 0u);
+  // Around the screen: blank, in the VGA's black (colour 0), not the terminal's own background.
+  auto margin = [&](int column, int row) {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(emulator_.Screen(), VTermPos{row, column}, &c);
+    bool blank = c.chars[0] == 0 || c.chars[0] == U' ';
+    return blank && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+  };
+  for (auto [column, row] : {std::pair{9, 3}, {10, 2}, {0, 0}, {99, 30}, {90, 27}, {5, 15}})
+    EXPECT_TRUE(margin(column, row)) << column << "," << row;
+  EXPECT_EQ(Emulator::Rgb(emulator_.Cell(9, 3).bg), 0x000000u);
+  // They fade with it: another colour 0 paints them again, and nothing else.
+  f.Colours[0] = 0x202020;
+  out = Render(f);
+  EXPECT_EQ(Emulator::Rgb(emulator_.Cell(0, 0).bg), 0x202020u);
+  EXPECT_EQ(Emulator::Rgb(emulator_.Cell(95, 10).bg), 0x202020u);
+  EXPECT_EQ(emulator_.Differences(f, 10, 3), "");
+  EXPECT_EQ(out.find('z'), std::string::npos) << "the screen's own cells stay";
+}
+
+TEST_F(RendererTest, ShortTerminalShowsAViewThatScrollsToWrittenRows) {
+  Frame page = MakeFrame(0xB1, 0x01);
+  for (int c = 0; c < 20; ++c) Put(page, c, 1, 'a' + c, 0x0F);  // words on row 2
+  renderer_.Resize(80, 24);
+  emulator_.Resize(80, 24);
+  Render(page);
+  ASSERT_EQ(renderer_.ViewTop(), 0);
+  EXPECT_EQ(emulator_.Differences(page, 0, 0), "");
+  EXPECT_EQ(renderer_.OriginRow(), 0);
+
+  Frame message = page;  // a message on row 25 comes into view by one row of scrolling
+  for (int c = 10; c < 40; ++c) Put(message, c, 24, 'M', 0x4E);
+  std::string out = Render(message);
+  EXPECT_EQ(renderer_.ViewTop(), 1);
+  EXPECT_EQ(renderer_.OriginRow(), -1);
+  EXPECT_EQ(emulator_.Differences(message, 0, -1), "");
+  EXPECT_NE(out.find("[S"), std::string::npos) << out;
+  EXPECT_LT(out.size(), 2u * 80 * 3) << "the two rows that change, not the whole view";
+
+  out = Render(page);  // gone again: the view goes back
+  EXPECT_EQ(renderer_.ViewTop(), 0);
+  EXPECT_EQ(emulator_.Differences(page, 0, 0), "");
+  EXPECT_NE(out.find("[T"), std::string::npos) << out;
+  EXPECT_LT(out.size(), 2u * 80 * 3);
+}
+
+TEST_F(RendererTest, TheCursorComesIntoViewUnlessNewerRowsNeedIt) {
+  Frame f = MakeFrame(0xB1, 0x01);
+  for (int c = 0; c < 30; ++c) Put(f, c, 24, 'w', 0x0F);  // words on row 25: the view is 6..25
+  renderer_.Resize(80, 20);
+  emulator_.Resize(80, 20);
+  Render(f);
+  ASSERT_EQ(renderer_.ViewTop(), 5);
+  f.CursorStart = 6;
+  f.CursorEnd = 7;
+  f.CursorColumn = 3;
+  f.CursorRow = 1;
+  std::string out = Render(f);  // the cursor on row 2: the view scrolls up to it
+  EXPECT_EQ(renderer_.ViewTop(), 1);
+  EXPECT_EQ(emulator_.Differences(f, 0, -1), "");
+  EXPECT_NE(out.find("\x1b[1;4H"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << out;
+  for (int c = 0; c < 30; ++c) Put(f, c, 23, 'n', 0x0F);  // a newer row 24: the cursor leaves
+  out = Render(f);
+  EXPECT_EQ(renderer_.ViewTop(), 5) << "back to the page's own rows";
+  EXPECT_EQ(emulator_.Differences(f, 0, -5), "");
+  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos) << out;
 }
 
 TEST_F(RendererTest, TooSmallShowsTheSizesUntilLargeEnough) {
@@ -187,7 +258,7 @@ TEST_F(RendererTest, TooSmallShowsTheSizesUntilLargeEnough) {
   emulator_.Resize(60, 20);
   std::string out = Render(f);
   EXPECT_NE(out.find("60 \u00d7 20"), std::string::npos);
-  EXPECT_NE(out.find("80 \u00d7 25"), std::string::npos);
+  EXPECT_NE(out.find("80 \u00d7 20"), std::string::npos);
   EXPECT_EQ(out.find('z'), std::string::npos);
   Put(f, 0, 0, 'q', 0x07);
   EXPECT_EQ(Render(f), "");  // the message stays; the program goes on behind it

@@ -26,15 +26,15 @@ uint32_t Rgb(const std::array<uint8_t, 768>& dac, int colour) {
 }
 
 // The cells of rows [first, last] (from 1) where the terminal differs from the session; "" when
-// it shows the same glyphs and colours.
+// it shows the same glyphs and colours. The terminal shows screen row r on its row r - 1 - top.
 std::string Differences(const PtyTerminal& t, const headless::Session& s, int first = 1,
-                        int last = 25) {
+                        int last = 25, int top = 0) {
   std::array<uint8_t, 768> dac = s.Dac();
   std::string all;
   for (int row = first; row <= last; ++row) {
     for (int column = 1; column <= 80; ++column) {
       uint8_t c = s.CharAt(column, row), a = s.AttrAt(column, row);
-      ShownCell shown = t.Cell(column - 1, row - 1);
+      ShownCell shown = t.Cell(column - 1, row - 1 - top);
       char32_t glyph = pc::kCp437ToUnicode[c];
       bool blank = glyph == U' ' || glyph == 0xA0;
       bool same = (shown.Glyph == glyph || (blank && shown.Glyph == U' ')) &&
@@ -195,6 +195,105 @@ TEST_F(Veqapp, TerminateAtTheMainMenuRestoresTheTerminal) {
   app_.Pump(50);
   EXPECT_TRUE(SameSettings(app_.Settings(), app_.InitialSettings()));
   EXPECT_FALSE(app_.AltScreen());
+}
+
+// A terminal of 80 columns and fewer than 25 rows shows the screen through a view of its own
+// height: the rows that matter on each page, the highlight, and clicks mapped through it.
+class ShortTerminal : public testing::TestWithParam<int> {
+ protected:
+  ShortTerminal() : session_(VeqMain, Veqapp_Options()), app_(VEQAPP_PATH, Size()) {}
+  static headless::Options Veqapp_Options() {
+    headless::Options o;
+    o.Mouse = true;
+    o.VgaDisplayQueries = false;
+    return o;
+  }
+  static PtyOptions Size() {
+    PtyOptions o;
+    o.Rows = GetParam();
+    return o;
+  }
+  // Waits until the terminal's rows show the session's rows top + 1 .. top + rows.
+  bool Shows(int top) {
+    int rows = GetParam();
+    auto diff = [&] { return Differences(app_, session_, top + 1, top + rows, top); };
+    bool same = app_.WaitFor([&] { return diff().empty(); }, 10000);
+    if (!same)
+      ADD_FAILURE() << "view from row " << top + 1 << " differs at " << diff() << "\n"
+                    << app_.Screen() << session_.ScreenDump();
+    return same;
+  }
+  void Click(int column0, int row0, int top) {
+    app_.MouseMove(column0, row0 - top);  // the terminal's cell of that screen cell
+    session_.MoveMouseToCell(column0, row0);
+    session_.Advance(200);
+    ASSERT_TRUE(Shows(top));
+    app_.MouseButton(1, true);
+    app_.MouseButton(1, false);
+    session_.Click(pc::kLeftButton);
+  }
+
+  headless::Session session_;
+  PtyTerminal app_;
+};
+
+TEST_P(ShortTerminal, ShowsTheTitleTheMenuAndAFormAndClicksThroughTheView) {
+  const int rows = GetParam();
+  session_.Advance(8000);
+  ASSERT_TRUE(Shows(0)) << "the title: its art and the group's name and year in rows 2-23";
+  app_.Pump(100);
+  app_.Send(" ");
+  session_.Key("Space");
+  session_.Advance(3000);
+  // The main menu has text on rows 11-24 and none on rows 1 and 25.
+  const int menu_top = rows == 24 ? 0 : 1;
+  ASSERT_TRUE(Shows(menu_top));
+  app_.Send("\x1b[B");  // the highlight onto Apply
+  session_.Key("Down");
+  session_.Advance(500);
+  ASSERT_TRUE(Shows(menu_top));
+  EXPECT_EQ(session_.AttrAt(41, 14), 0x1E);
+  // Apply, clicked where the terminal shows it.
+  ASSERT_NO_FATAL_FAILURE(Click(40, 13, menu_top));
+  ASSERT_TRUE(session_.WaitForText("ANSi Artist", 13, 2));
+  session_.Advance(2000);
+  // The position menu: its first row has no text, its last (the group's tag) the least.
+  ASSERT_TRUE(Shows(1));
+  ASSERT_NO_FATAL_FAILURE(Click(15, 7, 1));  // Coder
+  ASSERT_TRUE(session_.WaitForText("Coder", 7, 11));
+  ASSERT_TRUE(session_.WaitForText("Handle:", 4, 14));
+  session_.Advance(1000);
+  EXPECT_TRUE(Shows(0)) << "the form, its notice at the top and its first field";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShortTerminal, testing::Values(24, 23),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "80x" + std::to_string(info.param);
+                         });
+
+// Below 20 rows the notice says what is needed; keys and clicks typed at it are dropped, not
+// acted on blind.
+TEST_F(Veqapp, TooFewRowsShowTheNoticeAndKeysDoNothing) {
+  session_.Advance(8000);
+  ASSERT_TRUE(Shows());  // the title waits for a key
+  app_.Resize(80, 19);
+  ASSERT_TRUE(app_.WaitFor(
+      [&] { return app_.Screen().find("VeQ needs at least 80 \u00d7 20.") != std::string::npos; },
+      5000))
+      << app_.Screen();
+  app_.Send(" ");
+  app_.Send("\r");
+  app_.MouseMove(40, 10);
+  app_.MouseButton(1, true);
+  app_.MouseButton(1, false);
+  app_.Pump(1500);
+  app_.Resize(80, 25);
+  session_.Advance(1500);
+  EXPECT_TRUE(Shows()) << "still the title page";
+  app_.Send(" ");  // a key now is taken
+  session_.Key("Space");
+  session_.Advance(3000);
+  EXPECT_TRUE(Shows());
 }
 
 }  // namespace
