@@ -144,6 +144,12 @@ TEST_F(Veqapp, TextNoFieldCanTakeIsRefusedWithTheTone) {
       app_.WaitFor([&] { return app_.CursorRow() == 13 && app_.CursorColumn() == 11; }, 5000))
       << app_.Screen();
 
+  // The field's cells by column: the form's art beside them is not ASCII.
+  auto Glyphs = [&](int column, int row, int count) {
+    std::u32string shown;
+    for (int i = 0; i < count; ++i) shown += app_.Cell(column + i, row).Glyph;
+    return shown;
+  };
   const int bells = app_.Bells();
   app_.Send(
       "Ren\xc3\xa9"
@@ -156,7 +162,7 @@ TEST_F(Veqapp, TextNoFieldCanTakeIsRefusedWithTheTone) {
   ASSERT_TRUE(Shows());
   EXPECT_TRUE(app_.WaitFor([&] { return app_.CursorColumn() == 15; }, 2000))
       << "the cursor after \"Rene\", column " << app_.CursorColumn() + 1;
-  EXPECT_EQ(app_.RowText(13).substr(11, 4), "Rene");
+  EXPECT_EQ(Glyphs(11, 13, 4), U"Rene");
   EXPECT_GT(app_.Bells(), bells) << "the field's tone";
   int tones = 0;
   for (const headless::Tone& t : session_.Tones()) tones += t.Hz == 500;
@@ -167,7 +173,7 @@ TEST_F(Veqapp, TextNoFieldCanTakeIsRefusedWithTheTone) {
   session_.Key("Enter");
   session_.Advance(1000);
   ASSERT_TRUE(Shows());
-  EXPECT_EQ(app_.RowText(13).substr(11, 4), "Rene");
+  EXPECT_EQ(Glyphs(11, 13, 4), U"Rene");
   EXPECT_EQ(app_.Cell(15, 13).Glyph, U'\u2591') << "padded after the four letters";
 }
 
