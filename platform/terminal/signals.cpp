@@ -12,24 +12,45 @@
 namespace terminal {
 namespace {
 
+// Signals the program answers itself: end requests, suspend and resume, a changed window size.
 constexpr int kForwarded[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+// Every other signal whose default action ends the process restores the terminal in the
+// handler and then ends: with 128 + the signal, or, for those whose default action dumps core,
+// by that default action. (The real-time signals end the process too; see Install.)
+constexpr int kEnding[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int kCoreDumping[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS, SIGXCPU};
+// A write to a closed pipe or beyond the file-size limit fails with an error instead.
+constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
 
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_end_requests = 0;
 volatile sig_atomic_t g_pending = 0;
-// The crash handler's own stack, so that it runs even after a stack overflow.
+// The ending handler's own stack, so that it runs even after a stack overflow.
 alignas(16) char g_alternate_stack[64 * 1024];
+
+bool IsEndRequest(int sig) {
+  return sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT;
+}
 
 void Forward(int sig) {
   int saved = errno;
-  if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) {
+  if (IsEndRequest(sig)) {
     // A second request while the first is still not taken: the program is stuck. End here.
     g_end_requests = g_end_requests + 1;
     if (g_end_requests > 1) {
       RestoreTerminal();
       _exit(128 + sig);
     }
+    // A terminal that takes no output must not hold the program's end back.
+    BoundOutputWaits();
   }
   g_pending = 1;
   char byte = static_cast<char>(sig);
@@ -39,8 +60,15 @@ void Forward(int sig) {
   errno = saved;
 }
 
-void Crash(int sig) {
+bool DumpsCore(int sig) {
+  for (int core : kCoreDumping)
+    if (sig == core) return true;
+  return false;
+}
+
+void EndOnSignal(int sig) {
   RestoreTerminal();
+  if (!DumpsCore(sig)) _exit(128 + sig);
   // The handler was reset on entry: the signal now takes its default action (a core dump).
   signal(sig, SIG_DFL);
   raise(sig);
@@ -69,8 +97,11 @@ bool InstallSignalHandlers() {
   stack.ss_size = sizeof g_alternate_stack;
   sigaltstack(&stack, nullptr);
   for (int sig : kForwarded) Handle(sig, Forward, SA_RESTART);
-  for (int sig : kCrashes) Handle(sig, Crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
-  Handle(SIGPIPE, SIG_IGN, 0);
+  for (int sig : kEnding) Handle(sig, EndOnSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    Handle(sig, EndOnSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  for (int sig : kCoreDumping) Handle(sig, EndOnSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  for (int sig : kIgnored) Handle(sig, SIG_IGN, 0);
   return true;
 }
 
@@ -92,7 +123,7 @@ int TakeSignal() {
     g_pending = 1;
   }
   int sig = static_cast<unsigned char>(byte);
-  if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) g_end_requests = 0;
+  if (IsEndRequest(sig)) g_end_requests = 0;
   return sig;
 }
 
@@ -108,7 +139,9 @@ void StopProcess() {
 
 void RemoveSignalHandlers() {
   for (int sig : kForwarded) Handle(sig, SIG_DFL, 0);
-  for (int sig : kCrashes) Handle(sig, SIG_DFL, 0);
+  for (int sig : kEnding) Handle(sig, SIG_DFL, 0);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, SIG_DFL, 0);
+  for (int sig : kCoreDumping) Handle(sig, SIG_DFL, 0);
 }
 
 }  // namespace terminal

@@ -1,6 +1,8 @@
 // Signals while the program holds the terminal. Those the program answers (end requests,
-// suspend and resume, a changed window size) are passed to the host's wait through a pipe; a
-// crash restores the terminal in the handler itself and then takes its default action.
+// suspend and resume, a changed window size) are passed to the host's wait through a pipe; every
+// other signal whose default action ends the process (a crash among them) restores the terminal
+// in the handler itself and then ends the process: with 128 + the signal, or by the default
+// action where that dumps core. SIGPIPE and SIGXFSZ are ignored, so that the write fails.
 #pragma once
 
 namespace terminal {

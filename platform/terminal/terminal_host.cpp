@@ -370,7 +370,8 @@ void TerminalHost::Finish(bool print_final_screen) {
   // The modes go off first, still in raw mode, so that the answer to one more query can be read:
   // everything the terminal sent before it (keys, mouse reports) is then read and dropped.
   SwitchOff();
-  if (info_.Queries && end_signal_ != SIGHUP) {
+  // A terminal that has stopped taking output would not answer either.
+  if (info_.Queries && end_signal_ != SIGHUP && !OutputLost()) {
     WriteAll(out_, "\x1b[c", 3);
     AwaitDeviceAttributes(kDrainTimeoutMicros, false);
   }

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_modes.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -13,6 +14,10 @@ namespace {
 
 constexpr int kMaxModes = 16;
 constexpr size_t kMaxSequence = 32;
+// How long a write waits for a terminal that takes no output: in normal running, and once the
+// program is ending (a terminal that has stopped reading must not keep it alive).
+constexpr int kOutputWaitMs = 1000;
+constexpr int kEndingOutputWaitMs = 100;
 
 struct Mode {
   char On[kMaxSequence];
@@ -25,6 +30,9 @@ volatile sig_atomic_t g_mode_count = 0;
 struct termios g_saved;
 volatile sig_atomic_t g_taken = 0;
 int g_in_fd = -1, g_out_fd = -1;
+int g_out_flags = -1;                     // the output's file status flags at the start
+volatile sig_atomic_t g_ending = 0;       // output waits are bounded (BoundOutputWaits)
+volatile sig_atomic_t g_output_lost = 0;  // a bounded write gave up
 
 void CopySequence(char* to, const char* from) {
   size_t n = from ? std::strlen(from) : 0;
@@ -60,10 +68,11 @@ bool WriteAll(int fd, const char* data, size_t count) {
     ssize_t n = write(fd, data, count);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) {  // someone left the terminal non-blocking: wait until it takes more
+      if (errno == EAGAIN) {  // non-blocking (by someone, or for the end): wait until it takes more
         struct pollfd p = {fd, POLLOUT, 0};
-        if (poll(&p, 1, 1000) > 0) continue;
+        if (poll(&p, 1, g_ending ? kEndingOutputWaitMs : kOutputWaitMs) > 0) continue;
       }
+      if (g_ending) g_output_lost = 1;
       return false;
     }
     if (n == 0) return false;
@@ -77,6 +86,7 @@ bool EnterRawMode(int in_fd, int out_fd) {
   if (tcgetattr(in_fd, &g_saved) != 0) return false;
   g_in_fd = in_fd;
   g_out_fd = out_fd;
+  g_out_flags = fcntl(out_fd, F_GETFL);
   struct termios raw = g_saved;
   MakeRaw(raw);
   if (tcsetattr(in_fd, TCSAFLUSH, &raw) != 0) return false;
@@ -119,14 +129,36 @@ void SwitchOff() {
   WriteAll(g_out_fd, all, len);
 }
 
+void BoundOutputWaits() {
+  if (g_out_fd < 0 || g_out_flags < 0) return;
+  g_ending = 1;
+  // A write blocked in the kernel now (even one restarted after this handler) returns.
+  fcntl(g_out_fd, F_SETFL, g_out_flags | O_NONBLOCK);
+}
+
+bool OutputLost() {
+  return g_output_lost;
+}
+
 void RestoreSettings() {
   if (!g_taken) return;
-  tcdrain(g_out_fd);
-  tcsetattr(g_in_fd, TCSAFLUSH, &g_saved);  // also drops what was typed and not read
+  if (g_ending) {
+    // Output that has not drained may never drain: put the settings back at once.
+    tcsetattr(g_in_fd, TCSANOW, &g_saved);
+    tcflush(g_in_fd, TCIFLUSH);
+  } else {
+    tcdrain(g_out_fd);
+    tcsetattr(g_in_fd, TCSAFLUSH, &g_saved);  // also drops what was typed and not read
+  }
+  if (g_out_flags >= 0) fcntl(g_out_fd, F_SETFL, g_out_flags);
+  g_ending = 0;
   g_taken = 0;
 }
 
+// The one way back for every end, signals and crashes included, and for a suspension. What it
+// puts back grows by recording (SwitchOn, RecordRestore); nothing here may block for long.
 void RestoreTerminal() {
+  BoundOutputWaits();
   SwitchOff();
   RestoreSettings();
 }

@@ -19,12 +19,20 @@ void SwitchOn(const char* on, const char* off);
 // Records a sequence for the way back without writing anything now.
 void RecordRestore(const char* off);
 // Replays the recorded sequences, last first, drops unread input, and puts the saved line
-// settings back. Async-signal-safe. The records stay, so that a resume can switch the same
-// modes on again (SwitchOnAgain).
+// settings and file status flags back. Async-signal-safe, and bounded in time even when the
+// terminal takes no output. Every way out (a normal end, an end request, any signal that ends
+// the process, a crash) and a suspension go through it; a new thing to put back is recorded
+// with RecordRestore (or SwitchOn), not added to the callers. The records stay, so that a
+// resume can switch the same modes on again (SwitchOnAgain).
 void RestoreTerminal();
-// The two halves of RestoreTerminal: the modes off, then the line settings back.
+// The parts of RestoreTerminal: output waits bounded, the modes off, the line settings back.
 void SwitchOff();
 void RestoreSettings();
+// From now until RestoreSettings, a write to the terminal that finds it full waits at most a
+// tenth of a second, and one blocked now returns: the program is ending. Async-signal-safe.
+void BoundOutputWaits();
+// Whether a bounded write gave up: the terminal takes no output.
+bool OutputLost();
 // After a resume: writes the recorded modes' "on" sequences again, in their first order.
 void SwitchOnAgain();
 // Forgets the records (after the final restore).

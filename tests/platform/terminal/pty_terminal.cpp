@@ -301,6 +301,22 @@ int PtyTerminal::WaitExit(int timeout_ms) {
   return -1;
 }
 
+int PtyTerminal::WaitExitUnread(int timeout_ms) {
+  uint64_t end = NowMs() + static_cast<uint64_t>(timeout_ms);
+  while (!exited_ && NowMs() < end) {
+    if (waitpid(shell_, &status_, WNOHANG) == shell_) {
+      exited_ = true;
+      break;
+    }
+    struct timespec pause = {0, 5000000};
+    nanosleep(&pause, nullptr);
+  }
+  if (!exited_) return -1;
+  if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+  return -1;
+}
+
 ShownCell PtyTerminal::Cell(int column, int row) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);

@@ -59,6 +59,8 @@ class PtyTerminal {
   // Waits for the program to end: its exit code, 128 + the signal that killed it, or -1 on
   // time-out.
   int WaitExit(int timeout_ms = 10000);
+  // The same without reading the program's output, as a terminal that has stopped reading.
+  int WaitExitUnread(int timeout_ms = 10000);
   bool Exited() const { return exited_; }
   bool Stopped() const;  // stopped by a signal (job control)
 

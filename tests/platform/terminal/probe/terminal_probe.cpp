@@ -11,6 +11,8 @@
 //   error        a report file that cannot be created: the run-time error
 //   crash        text on the screen, then a crash
 //   idle         text on the screen, then waits for keys forever
+//   flood        a new screen every frame, forever
+//   report       a report of 200 lines written to VEQ.APP, then the end
 #include <signal.h>
 
 #include <cstdio>
@@ -189,6 +191,34 @@ void CrashProbe() {
   raise(SIGSEGV);
 }
 
+void FloodProbe() {
+  pc::WriteLine("flood");
+  for (uint16_t frame = 0;; ++frame) {
+    for (int i = 80; i < 2000; ++i)
+      pc::PokeW(pc::kColourTextSegment, static_cast<uint16_t>(i * 2),
+                static_cast<uint16_t>((((frame + i) % 15 + 1) << 8) | ('A' + (frame + i) % 26)));
+    pc::Delay(15);
+  }
+}
+
+void ReportProbe() {
+  pc::WriteLine("writing");
+  pc::Delay(200);
+  static pc::TextFile file;
+  pc::AssignFile(file, "VEQ.APP");
+  pc::RewriteFile(file);
+  pc::CheckIo();
+  for (int16_t i = 0; i < 200; ++i) {
+    pc::WriteText(file, "Nodes: ");
+    pc::WriteNumber(file, i);
+    pc::WriteLineEnd(file);
+    pc::CheckIo();
+  }
+  pc::CloseFile(file);
+  pc::CheckIo();
+  pc::EndProgram(0);
+}
+
 void IdleProbe() {
   pc::WriteLine("idle");
   for (;;) pc::ReadKey();
@@ -204,8 +234,9 @@ int main(int argc, char** argv) {
     void (*Entry)();
   };
   static const Probe kProbes[] = {
-      {"keys", KeysProbe},   {"screen", ScreenProbe}, {"fade", FadeProbe}, {"mouse", MouseProbe},
-      {"error", ErrorProbe}, {"crash", CrashProbe},   {"idle", IdleProbe},
+      {"keys", KeysProbe},   {"screen", ScreenProbe}, {"fade", FadeProbe},
+      {"mouse", MouseProbe}, {"error", ErrorProbe},   {"crash", CrashProbe},
+      {"idle", IdleProbe},   {"flood", FloodProbe},   {"report", ReportProbe},
   };
   for (const Probe& p : kProbes)
     if (std::strcmp(argv[1], p.Name) == 0) return terminal::RunInTerminal(p.Entry);
