@@ -730,7 +730,24 @@ void KeyDecoder::FinishString(InputSink& sink) {
   int n = str_len_;
   bool overflow = str_overflow_;
   EndSequence();
-  if (kind != 'P' || overflow || n < 3 || str_[1] != '$' || str_[2] != 'r') return;
+  if (overflow) return;
+  if (kind == ']') {
+    // A colour of the terminal's palette: 4;index;rgb:rrrr/gggg/bbbb.
+    if (n > 2 && str_[0] == '4' && str_[1] == ';')
+      sink.Reply(DecodedReply{ReplyKind::Colour, 0, 0, str_ + 2, n - 2});
+    return;
+  }
+  if (kind != 'P' || n < 3) return;
+  if ((str_[0] == '0' || str_[0] == '1') && str_[1] == '+' && str_[2] == 'r') {
+    // XTGETTCAP reply: 1+r<name>=<value> for a capability the terminal has, 0+r<name> if not.
+    sink.Reply(DecodedReply{ReplyKind::Capability, 0, str_[0] - '0', str_ + 3, n - 3});
+    return;
+  }
+  if (str_[1] != '$' || str_[2] != 'r') return;
+  if (str_[0] == '1' && str_[n - 1] == 'm') {  // DECRQSS reply for SGR
+    sink.Reply(DecodedReply{ReplyKind::Rendition, 0, 1, str_ + 3, n - 4});
+    return;
+  }
   // DECRQSS reply: 1$r<style> q when the request was understood, 0$r when not.
   if (str_[0] == '0') {
     sink.Reply(DecodedReply{ReplyKind::CursorStyle, 0, -1});

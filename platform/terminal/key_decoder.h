@@ -37,12 +37,18 @@ enum class ReplyKind : uint8_t {
   DeviceAttributes,  // primary device attributes (the answer every terminal gives)
   ModeReport,        // DECRPM: Mode, Value (0 unknown, 1 set, 2 reset, 3/4 permanent)
   CursorStyle,       // DECRQSS for DECSCUSR: Value is the style, -1 when refused
+  Rendition,         // DECRQSS for SGR: Text is the reported rendition ("0;38:2::1:2:3")
+  Capability,        // XTGETTCAP: Value 1 known, 0 not; Text the hex name[=hex value] pairs
+  Colour,            // OSC 4: Text is what follows "4;" ("1;rgb:aaaa/0000/0000")
 };
 
 struct DecodedReply {
   ReplyKind Kind;
   int Mode;
   int Value;
+  // The reply's text, for the kinds that carry one (valid during the call only).
+  const uint8_t* Text = nullptr;
+  int Length = 0;
 };
 
 class InputSink {

@@ -20,6 +20,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal/colour_answers.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/vga.h"
@@ -90,6 +91,7 @@ struct TerminalHost::State {
   bool Synchronized = false;
   bool CursorWasHidden = false;
   int CursorStyle = -1;
+  ColourAnswers Colours;
   bool InputDelivered = false;
   bool SkipContinue = false;
 };
@@ -179,6 +181,14 @@ void TerminalHost::Reply(const DecodedReply& reply) {
       return;
     case ReplyKind::CursorStyle:
       s.CursorStyle = reply.Value;
+      return;
+    case ReplyKind::Rendition:
+      TakeRendition(s.Colours, reply.Text, reply.Length);
+      return;
+    case ReplyKind::Capability:
+      TakeCapability(s.Colours, reply.Value == 1, reply.Text, reply.Length);
+      return;
+    case ReplyKind::Colour:
       return;
   }
 }
@@ -336,18 +346,26 @@ void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_inpu
 bool TerminalHost::Start() {
   State& s = *s_;
   if (!EnterRawMode(in_, out_)) return false;
+  // The alternate screen first: a terminal that prints the queries it does not know prints
+  // them there, and the user's own screen keeps nothing of them.
+  SwitchOn("\x1b[?1049h", "\x1b[?1049l");
+  RecordRestore("\x1b[0m");
   if (info_.Queries) {
-    // Synchronized update supported?  Cursor shown?  Its style?  Then the device attributes,
-    // which every terminal answers, so that their reply says the others have come.
-    static const char kQueries[] = "\x1b[?2026$p\x1b[?25$p\x1bP$q q\x1b\\\x1b[c";
+    // Synchronized update supported?  Cursor shown?  Its style?  A 24-bit rendition kept as
+    // set?  The capabilities RGB, Tc and colors?  Then the device attributes, which every
+    // terminal answers, so that their reply says the others have come.
+    static const char kQueries[] =
+        "\x1b[?2026$p\x1b[?25$p\x1bP$q q\x1b\\"
+        "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
+        "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
+        "\x1b[c";
     WriteAll(out_, kQueries, sizeof kQueries - 1);
     AwaitDeviceAttributes(kQueryTimeoutMicros, true);
     info_.Caps.SynchronizedUpdate = s.Synchronized;
+    info_.Caps.Colours = ChooseDepth(s.Colours, info_.Caps.Colours);
   }
   renderer_.Configure(info_.Caps);
 
-  SwitchOn("\x1b[?1049h", "\x1b[?1049l");  // the alternate screen
-  RecordRestore("\x1b[0m");
   SwitchOn("\x1b[?25l", s.CursorWasHidden ? "" : "\x1b[?25h");
   if (info_.Caps.Cursor == CursorDialect::LinuxConsole) {
     RecordRestore("\x1b[?0c");

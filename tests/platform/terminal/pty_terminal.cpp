@@ -46,7 +46,7 @@ void AppendUtf8(char32_t c, std::string& out) {
 }  // namespace
 
 PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& options)
-    : answer_(options.AnswerQueries) {
+    : answer_(options.AnswerQueries), answers_(options.Answers) {
   directory_ = options.Directory;
   if (directory_.empty()) {
     char pattern[] = "/tmp/veq-pty-XXXXXX";
@@ -159,10 +159,25 @@ int PtyTerminal::OnBell(void* user) {
 
 void PtyTerminal::OnOutput(const char* bytes, size_t len, void* user) {
   auto* self = static_cast<PtyTerminal*>(user);
-  if (!self->answer_ || self->master_ < 0) return;
+  if (!self->answer_) return;
   // The emulator's replies and its keyboard and mouse reports go to the program.
+  self->WriteMaster(bytes, len);
+}
+
+void PtyTerminal::AnswerNewOutput() {
+  for (const auto& [query, reply] : answers_) {
+    size_t from = answered_ >= query.size() ? answered_ - query.size() + 1 : 0;
+    for (size_t at = output_.find(query, from); at != std::string::npos;
+         at = output_.find(query, at + 1))
+      WriteMaster(reply.data(), reply.size());
+  }
+  answered_ = output_.size();
+}
+
+void PtyTerminal::WriteMaster(const char* bytes, size_t len) {
+  if (master_ < 0) return;
   while (len > 0) {
-    ssize_t n = write(self->master_, bytes, len);
+    ssize_t n = write(master_, bytes, len);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return;
     bytes += n;
@@ -197,6 +212,7 @@ void PtyTerminal::Pump(int ms) {
         bytes_ += static_cast<uint64_t>(got);
         output_.append(buffer, static_cast<size_t>(got));
         Feed(buffer, static_cast<size_t>(got));
+        if (!answers_.empty()) AnswerNewOutput();
         continue;
       }
       if (got < 0 && errno == EAGAIN) continue;
@@ -262,7 +278,7 @@ void PtyTerminal::WaitQuiet(int quiet_ms, int timeout_ms) {
 }
 
 void PtyTerminal::Send(std::string_view bytes) {
-  OnOutput(bytes.data(), bytes.size(), this);
+  WriteMaster(bytes.data(), bytes.size());
 }
 
 void PtyTerminal::MouseMove(int column, int row) {

@@ -22,6 +22,9 @@ struct PtyOptions {
   std::vector<std::string> Args;        // after the program's name
   std::string Directory;                // current directory of the program ("" = a fresh one)
   bool AnswerQueries = true;            // libvterm's replies go back to the program
+  // A terminal's own answers: whenever the program writes the first text, the second is sent
+  // back (with AnswerQueries false, these are the only answers, as from another terminal).
+  std::vector<std::pair<std::string, std::string>> Answers;
   std::vector<std::pair<std::string, std::string>> Environment;  // more variables to set
 };
 
@@ -81,12 +84,17 @@ class PtyTerminal {
   const struct termios& InitialSettings() const { return initial_; }  // before the start
   uint64_t BytesReceived() const { return bytes_; }
   const std::string& Output() const { return output_; }  // everything the program wrote
-  void ClearOutput() { output_.clear(); }
+  void ClearOutput() {
+    output_.clear();
+    answered_ = 0;
+  }
   pid_t Pid() const { return pid_; }
   const std::string& Directory() const { return directory_; }
 
  private:
   void Feed(const char* bytes, size_t len);
+  void AnswerNewOutput();
+  void WriteMaster(const char* bytes, size_t len);
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static int OnBell(void* user);
   static void OnOutput(const char* bytes, size_t len, void* user);
@@ -106,6 +114,8 @@ class PtyTerminal {
   int bells_ = 0;
   uint64_t bytes_ = 0;
   std::string output_;
+  std::vector<std::pair<std::string, std::string>> answers_;
+  size_t answered_ = 0;  // output_ up to here has been answered
   std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
   std::string directory_;
   bool own_directory_ = false;

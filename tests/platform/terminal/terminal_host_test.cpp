@@ -262,6 +262,100 @@ TEST(TerminalHost, MouseReportsBecomeThePointerOfTheCell) {
   EXPECT_EQ(lines[4], "240 192 0");
 }
 
+// The colour depth comes from what the terminal answers, TERM and COLORTERM only where it says
+// nothing. Each terminal answers the device attributes; the rest as the case says.
+struct ColourCase {
+  const char* Name;
+  const char* Term;
+  const char* ColorTerm;
+  std::vector<std::pair<std::string, std::string>> Answers;
+  const char* Depth;  // "24-bit", "256" or "16"
+};
+
+class ColourDepthByAsking : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourDepthByAsking, ChoosesTheDepthTheTerminalAnswers) {
+  const ColourCase& c = GetParam();
+  const std::string rendition = "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\";
+  const std::string rgb = "\x1bP+q524742\x1b\\", tc = "\x1bP+q5463\x1b\\";
+  const std::string colors = "\x1bP+q636f6c6f7273\x1b\\";
+  PtyOptions options;
+  options.Term = c.Term;
+  options.ColorTerm = c.ColorTerm;
+  options.AnswerQueries = false;
+  for (const auto& [query, reply] : c.Answers) {
+    const std::string& q = query == "rendition" ? rendition
+                           : query == "RGB"     ? rgb
+                           : query == "Tc"      ? tc
+                                                : colors;
+    options.Answers.push_back({q, reply});
+  }
+  options.Answers.push_back({"\x1b[c", "\x1b[?62;22c"});
+  Probe p("idle", options);
+  ASSERT_TRUE(p.T().WaitForText("idle", 0, 0)) << p.T().Screen();
+  p.T().WaitQuiet(100);
+  const std::string& out = p.T().Output();
+  // The queries go out on the alternate screen, the device attributes last.
+  size_t alternate = out.find("\x1b[?1049h"), attributes = out.find("\x1b[c");
+  ASSERT_NE(alternate, std::string::npos);
+  for (const std::string& q : {rendition, rgb, tc, colors}) {
+    size_t at = out.find(q);
+    EXPECT_GT(at, alternate);
+    EXPECT_LT(at, attributes);
+  }
+  // The rest of the output: the screen in the chosen depth.
+  std::string screen = out.substr(attributes);
+  bool direct = screen.find("8;2;") != std::string::npos;
+  bool indexed = screen.find("8;5;") != std::string::npos;
+  const char* depth = direct && !indexed ? "24-bit" : indexed && !direct ? "256" : "16";
+  if (!direct && !indexed) {
+    EXPECT_NE(screen.find("\x1b[37;40m"), std::string::npos) << "light grey on black";
+  }
+  EXPECT_STREQ(depth, c.Depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ColourDepthByAsking,
+    testing::Values(
+        ColourCase{"none_xterm", "xterm", "", {}, "16"},
+        ColourCase{"none_xterm_256color", "xterm-256color", "", {}, "256"},
+        ColourCase{"none_truecolor", "xterm-256color", "truecolor", {}, "24-bit"},
+        ColourCase{"rendition_direct",
+                   "xterm",
+                   "",
+                   {{"rendition", "\x1bP1$r0;38:2::1:2:3m\x1b\\"}},
+                   "24-bit"},
+        ColourCase{"rendition_direct_semicolons",
+                   "xterm",
+                   "",
+                   {{"rendition", "\x1bP1$r38;2;1;2;3m\x1b\\"}},
+                   "24-bit"},
+        ColourCase{"xtgettcap_rgb",
+                   "xterm",
+                   "",
+                   {{"RGB", "\x1bP1+r524742=38\x1b\\"}, {"Tc", "\x1bP0+r5463\x1b\\"}},
+                   "24-bit"},
+        ColourCase{"tmux_tc", "screen", "", {{"Tc", "\x1bP1+r5463\x1b\\"}}, "24-bit"},
+        ColourCase{
+            "answers_256_over_colorterm",
+            "tmux-256color",
+            "truecolor",
+            {{"RGB", "\x1bP0+r524742\x1b\\"}, {"colors", "\x1bP1+r636f6c6f7273=323536\x1b\\"}},
+            "256"},
+        ColourCase{"rendition_mapped_to_256",
+                   "xterm",
+                   "truecolor",
+                   {{"rendition", "\x1bP1$r0;38;5;16m\x1b\\"}},
+                   "256"},
+        ColourCase{
+            "colors_8", "xterm-256color", "", {{"colors", "\x1bP1+r636f6c6f7273=38\x1b\\"}}, "16"},
+        ColourCase{"refused_everything",
+                   "xterm-256color",
+                   "",
+                   {{"rendition", "\x1bP0$r\x1b\\"}, {"RGB", "\x1bP0+r524742\x1b\\"}},
+                   "256"}),
+    [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.Name); });
+
 TEST(TerminalHost, NotATerminalChangesNothing) {
   std::string command = std::string(VEQ_PROBE_PATH) + " idle < /dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
