@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -138,7 +139,7 @@ bool BlockedInWrite(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
   in >> number;
-  return in && number == 1;  // write on x86-64
+  return in && number == SYS_write;
 }
 
 // A terminal that has stopped reading (its buffers full, the program blocked writing to it):
