@@ -92,6 +92,25 @@ int Nearest256(uint32_t rgb) {
   return 16 + 36 * cube[0] + 6 * cube[1] + cube[2];
 }
 
+int Nearest16(uint32_t rgb) {
+  static constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  int best = 0, best_distance = -1;
+  for (int i = 0; i < 16; ++i) {
+    int distance = 0;
+    for (int shift : {16, 8, 0}) {
+      int d = static_cast<int>((rgb >> shift) & 255) - static_cast<int>((kVga[i] >> shift) & 255);
+      distance += d * d;
+    }
+    if (best_distance < 0 || distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
 Renderer::Renderer() {
   Glyphs();
   std::memset(shown_, 0, sizeof shown_);
@@ -191,7 +210,7 @@ void Renderer::AppendColour(uint32_t code, bool background, std::string& out) co
       // The PC orders its colours blue, green, red; the terminal red, green, blue.
       int pc_colour = static_cast<int>(code & 15);
       int ansi = (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
-      int base = background ? 40 : (pc_colour & 8) ? 90 : 30;
+      int base = (background ? 40 : 30) + ((pc_colour & 8) ? 60 : 0);
       AppendNumber(base + ansi, out);
       return;
     }
@@ -392,7 +411,7 @@ void Renderer::Render(const Frame& frame, std::string& out) {
       colours[i] = caps_.Colours == ColourDepth::Direct ? rgb
                    : caps_.Colours == ColourDepth::Palette256
                        ? static_cast<uint32_t>(Nearest256(rgb))
-                       : static_cast<uint32_t>(i);
+                       : static_cast<uint32_t>(Nearest16(rgb));
     }
     // While the cursor shows, drawing would drag it across the screen: hide it meanwhile where
     // the terminal does not hold the picture back until the frame is complete.

@@ -2,10 +2,11 @@
 // the terminal shows and what the frame holds is written, as few bytes as it takes.
 //
 // Cells are code page 437 glyphs as Unicode (codes 0-31 and 127 as their pictures), colours the
-// attribute colours through the DAC as 24-bit colour, the nearest of the 256 colours, or the 16
-// attribute colours themselves. The 80 x 25 screen stands centred in a larger terminal, on the
-// VGA's black; a terminal of 80 columns and 20 to 24 rows shows it through a view as tall as the
-// terminal (RowView chooses its rows); a smaller one shows a message of the size needed instead.
+// attribute colours through the DAC as 24-bit colour, the nearest of the 256 colours, or the
+// nearest of the 16 standard colours. The 80 x 25 screen stands centred in a larger terminal, on
+// the VGA's black; a terminal of 80 columns and 20 to 24 rows shows it through a view as tall as
+// the terminal (RowView chooses its rows); a smaller one shows a message of the size needed
+// instead.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,9 @@ CursorKind CursorKindOf(const Frame& frame);
 
 // The nearest colour of the 256-colour palette's fixed part (cube and grey ramp, 16..255).
 int Nearest256(uint32_t rgb);
+// The nearest of the VGA's 16 standard colours, as a PC colour 0..15: in 16 colours the DAC's
+// colours (a fade's levels among them) are drawn through it.
+int Nearest16(uint32_t rgb);
 
 class Renderer {
  public:

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -304,22 +306,49 @@ TEST(RendererDialects, LinuxConsoleCursorSizes) {
   EXPECT_EQ(out, "\x1b[?4c");
 }
 
-TEST(RendererDialects, SixteenColoursAreTheAttributeColours) {
+TEST(RendererDialects, SixteenColoursAreTheNearestOfTheStandardColours) {
   Renderer r;
   r.Configure({ColourDepth::Ansi16, CursorDialect::Decscusr, false});
   Frame f = MakeFrame('a', 0x1E);  // yellow on blue
   std::string out;
   r.Render(f, out);
   EXPECT_NE(out.find("\x1b[93;44ma"), std::string::npos);
-  // A fade changes the DAC, not the attribute colours: nothing to draw in 16 colours.
-  for (uint32_t& c : f.Colours) c = 0;
-  out.clear();
-  r.Render(f, out);
-  EXPECT_EQ(out, "");
   Put(f, 0, 0, 'a', 0x46);  // brown on red
   out.clear();
   r.Render(f, out);
   EXPECT_EQ(out, "\x1b[H\x1b[33;41ma");
+  // A fade changes the DAC: the cells take the nearest standard colour of each level.
+  for (uint32_t& c : f.Colours) c = 0;
+  out.clear();
+  r.Render(f, out);
+  EXPECT_NE(out.find("\x1b[30;40m"), std::string::npos) << out;
+  EXPECT_EQ(out.find("93"), std::string::npos) << out;
+  // A background whose DAC colour is nearest a bright one takes the bright background.
+  f.Colours[1] = 0xFFFFFF;
+  out.clear();
+  r.Render(f, out);
+  EXPECT_NE(out.find("107m"), std::string::npos) << out;
+}
+
+TEST(RendererDialects, SixteenColourFadesStepThroughTheLevels) {
+  // White, light cyan and brown lowered as a fade lowers them, 63 steps to black.
+  const struct {
+    uint32_t Full;
+    std::vector<int> Levels;  // the standard colours passed, in order
+  } cases[] = {{0xFFFFFF, {15, 7, 8, 0}}, {0x55FFFF, {11, 3, 8, 0}}, {0xAA5500, {6, 4, 0}}};
+  for (const auto& c : cases) {
+    std::vector<int> seen;
+    for (int step = 0; step <= 63; ++step) {
+      uint32_t rgb = 0;
+      for (int shift : {16, 8, 0}) {
+        int six = static_cast<int>(((c.Full >> shift) & 255) * 63 / 255) - step;
+        rgb |= static_cast<uint32_t>(std::max(six, 0) * 255 / 63) << shift;
+      }
+      int n = Nearest16(rgb);
+      if (seen.empty() || seen.back() != n) seen.push_back(n);
+    }
+    EXPECT_EQ(seen, c.Levels) << std::hex << c.Full;
+  }
 }
 
 TEST(RendererDialects, TwoHundredFiftySixColours) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -355,6 +356,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"rendition", "\x1bP0$r\x1b\\"}, {"RGB", "\x1bP0+r524742\x1b\\"}},
                    "256"}),
     [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.Name); });
+
+// In 16 colours a fade is seen: white goes through light grey and dark grey to black and back.
+TEST(TerminalHost, SixteenColourFadeShowsItsLevels) {
+  PtyOptions options;
+  options.Term = "xterm";
+  options.ColorTerm = "";
+  options.AnswerQueries = false;  // a terminal that answers only the device attributes
+  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  Probe p("fade", options);
+  std::vector<uint32_t> seen;
+  bool done = p.T().WaitFor(
+      [&] {
+        ShownCell cell = p.T().Cell(0, 14);  // row 15: white letters
+        if (cell.Glyph == U'C' && (seen.empty() || seen.back() != cell.Fg)) seen.push_back(cell.Fg);
+        return p.T().Screen().find("faded") != std::string::npos;
+      },
+      15000);
+  ASSERT_TRUE(done) << p.T().Screen();
+  std::vector<uint32_t> distinct = seen;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_GE(distinct.size(), 4u) << "white, light grey, dark grey, black";
+  EXPECT_GE(seen.size(), 7u) << "down through the levels and up again";
+  EXPECT_EQ(p.T().Cell(0, 14).Fg, seen.front()) << "white again at the end";
+  const std::string& out = p.T().Output();
+  EXPECT_EQ(out.find("8;2;", out.find("\x1b[c")), std::string::npos) << "16 colours only";
+}
 
 TEST(TerminalHost, NotATerminalChangesNothing) {
   std::string command = std::string(VEQ_PROBE_PATH) + " idle < /dev/null 2>&1";
