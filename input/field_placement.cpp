@@ -4,14 +4,15 @@
 
 #include "input/cursor.h"
 #include "input/line_editor.h"
+#include "platform/memory.h"
 #include "screen/screen_writer.h"
 
 namespace {
 
 enum LabelMode { LabelBeside, LabelOnTop, LabelOnBottom };
 
-constexpr int kColumns = 80;
-constexpr int kMemoryRows = 25;
+constexpr int kColumns = pc::kTextColumns;
+constexpr int kMemoryRows = pc::kTextRows;
 
 }  // namespace
 

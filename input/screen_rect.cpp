@@ -6,21 +6,17 @@
 
 namespace {
 
-constexpr uint16_t kStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
-constexpr uint8_t kDisplayBlank = 0x01;
-constexpr int kColumns = 80, kRows = 25;
-constexpr uint16_t kScreenBytes = kColumns * kRows * 2;
+constexpr uint16_t kScreenBytes = pc::kTextBytes;
 
 // With interrupts already off: returns once the display is in a retrace where a cell can be
 // touched without snow (any moment of a vertical retrace, or the start of a horizontal one).
 void WaitForRetraceWindow() {
   for (;;) {
-    const uint8_t status = pc::PortIn(kStatusPort);
-    if (status & kVerticalRetrace) return;
-    if (!(status & kDisplayBlank)) break;  // the current horizontal retrace has ended
+    const uint8_t status = pc::PortIn(pc::kInputStatusPort);
+    if (status & pc::kStatusVerticalRetrace) return;
+    if (!(status & pc::kStatusDisplayBlank)) break;  // the current horizontal retrace has ended
   }
-  while (!(pc::PortIn(kStatusPort) & kDisplayBlank)) {
+  while (!(pc::PortIn(pc::kInputStatusPort) & pc::kStatusDisplayBlank)) {
   }
 }
 
@@ -43,9 +39,9 @@ void WalkRect(int x1, int y1, int x2, int y2, Copy copy) {
   const int w = x2 - x1 + 1;
   if (w <= 0) return;
   const int left = x1 < 1 ? 1 : x1;
-  const int right = x2 > kColumns ? kColumns : x2;
+  const int right = x2 > pc::kTextColumns ? pc::kTextColumns : x2;
   if (left > right) return;
-  for (int y = y1 < 1 ? 1 : y1; y <= y2 && y <= kRows; ++y)
+  for (int y = y1 < 1 ? 1 : y1; y <= y2 && y <= pc::kTextRows; ++y)
     copy((y - y1) * w + (left - x1), CellAddress(left, y), static_cast<uint16_t>(right - left + 1));
 }
 

@@ -3,6 +3,7 @@
 #include "mouse/glyph_pointer.h"
 
 #include "mouse/mouse_handler.h"
+#include "platform/bios_data_area.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
@@ -21,7 +22,7 @@ const uint32_t PointerOrMask[16] = {
 
 namespace {
 
-constexpr uint16_t kSequencer = 0x3C4, kGraphics = 0x3CE;
+constexpr uint16_t kSequencer = pc::kSequencerIndexPort, kGraphics = pc::kGraphicsIndexPort;
 constexpr uint8_t kFirstPointerCode = 208;
 constexpr uint16_t kGlyphStride = 32;
 constexpr uint16_t kMaxScanLines = 24;
@@ -64,7 +65,7 @@ void ClosePlane2() {
   pc::PortOutW(kSequencer, 0x0304);
   pc::PortOutW(kGraphics, 0x0004);
   pc::PortOutW(kGraphics, 0x1005);
-  pc::PortOutW(kGraphics, pc::PeekB(pc::kBiosDataSegment, 0x49) == 7 ? 0x0806 : 0x0E06);
+  pc::PortOutW(kGraphics, pc::bda::Byte(pc::bda::kVideoMode) == 7 ? 0x0806 : 0x0E06);
   pc::SetInterruptFlag(flag);
 }
 

@@ -3,6 +3,7 @@
 #include "mouse/mouse_handler.h"
 
 #include "mouse/glyph_pointer.h"
+#include "platform/bios_data_area.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -24,7 +25,7 @@ uint16_t NextSlot(uint16_t index) {
 }
 
 uint8_t ShiftFlags() {
-  return pc::PeekB(pc::kBiosDataSegment, 0x17);
+  return pc::bda::Byte(pc::bda::kShiftFlags);
 }
 
 uint16_t ResetDriver() {
@@ -49,16 +50,16 @@ bool EgaVgaDisplay() {
 }
 
 void ReadGeometry() {
-  uint8_t rows_byte = pc::PeekB(pc::kBiosDataSegment, 0x84);
+  uint8_t rows_byte = pc::bda::Byte(pc::bda::kRowsMinusOne);
   if (rows_byte == 0) {
-    S().TextRows = 25;
-    S().TextColumns = 80;
+    S().TextRows = pc::kTextRows;
+    S().TextColumns = pc::kTextColumns;
     S().CharHeight = 8;
     return;
   }
   S().TextRows = static_cast<uint16_t>(rows_byte + 1);
-  S().TextColumns = pc::PeekW(pc::kBiosDataSegment, 0x4A) & 0xFF;
-  S().CharHeight = pc::PeekB(pc::kBiosDataSegment, 0x85);
+  S().TextColumns = pc::PeekW(pc::kBiosDataSegment, pc::bda::kColumns) & 0xFF;
+  S().CharHeight = pc::bda::Byte(pc::bda::kCharHeight);
   // A BIOS that keeps a rows byte but no character height: take the 8 lines of the adapters
   // that keep neither, so that rows can still be counted.
   if (S().CharHeight == 0) S().CharHeight = 8;
@@ -127,10 +128,10 @@ void MouseStart() {
 
   if (S().GraphicPointer) {
     // A reset made in graphics mode 6 leaves the driver counting single pixels.
-    S().SavedModeByte = pc::PeekB(pc::kBiosDataSegment, 0x49);
-    pc::PokeB(pc::kBiosDataSegment, 0x49, 6);
+    S().SavedModeByte = pc::bda::Byte(pc::bda::kVideoMode);
+    pc::bda::SetByte(pc::bda::kVideoMode, 6);
     ResetDriver();
-    pc::PokeB(pc::kBiosDataSegment, 0x49, S().SavedModeByte);
+    pc::bda::SetByte(pc::bda::kVideoMode, S().SavedModeByte);
   }
 
   S().MaxX = static_cast<uint16_t>(S().TextColumns * 8 - 1);

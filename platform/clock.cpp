@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include "platform/machine_state.h"
+#include "platform/ports.h"
 
 namespace pc {
 namespace {
@@ -60,8 +61,8 @@ uint8_t ReadInputStatus() {
   if (retrace) m.SeenRetrace = latest;
   m.LastRetraceRead = now;
   uint8_t value = 0;
-  if (retrace) value |= 0x08;
-  if (retrace || DisplayBlank(now)) value |= 0x01;
+  if (retrace) value |= kStatusVerticalRetrace;
+  if (retrace || DisplayBlank(now)) value |= kStatusDisplayBlank;
   return value;
 }
 

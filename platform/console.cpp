@@ -1,6 +1,7 @@
 // The console services: line output, keyboard, waits, speaker, cursor and the end of a run.
 #include "platform/console.h"
 
+#include "platform/bios_data_area.h"
 #include "platform/clock.h"
 #include "platform/machine_state.h"
 #include "platform/memory.h"
@@ -14,8 +15,8 @@ uint16_t TakeKey();
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
+constexpr int kColumns = kTextColumns;
+constexpr int kRows = kTextRows;
 
 void PutCell(int col, int row, uint8_t ch) {
   PokeW(kColourTextSegment, static_cast<uint16_t>((row * kColumns + col) * 2),
@@ -151,10 +152,10 @@ void GotoXY(uint8_t column, uint8_t row) {
 }
 
 uint8_t WhereX() {
-  return static_cast<uint8_t>(PeekB(kBiosDataSegment, 0x50) + 1);
+  return static_cast<uint8_t>(bda::Byte(bda::kCursorColumn) + 1);
 }
 uint8_t WhereY() {
-  return static_cast<uint8_t>(PeekB(kBiosDataSegment, 0x51) + 1);
+  return static_cast<uint8_t>(bda::Byte(bda::kCursorRow) + 1);
 }
 
 uint8_t WindowBottom() {

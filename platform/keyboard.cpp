@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include "platform/bios_data_area.h"
 #include "platform/machine_state.h"
 #include "platform/memory.h"
 
@@ -37,7 +38,7 @@ void PushKey(uint8_t character, uint8_t scan_code) {
 }
 
 void SetShiftFlags(uint8_t flags) {
-  PokeB(kBiosDataSegment, 0x17, flags);
+  bda::SetByte(bda::kShiftFlags, flags);
 }
 
 int KeysWaiting() {

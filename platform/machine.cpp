@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "platform/bios_data_area.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/machine_state.h"
 #include "platform/memory.h"
+#include "platform/ports.h"
 
 // The linker marks the bounds of the section that holds the system's global records.
 extern "C" char __start_veq_state[];
@@ -23,19 +25,20 @@ pc::detail::Machine g_machine;
 constexpr uint32_t kBusyCallsPerLook = 4096;
 
 void InitBiosDataArea() {
-  using pc::PokeB;
-  using pc::PokeW;
-  PokeB(0x40, 0x49, 3);      // video mode 3
-  PokeW(0x40, 0x4A, 80);     // columns
-  PokeW(0x40, 0x4C, 4096);   // page size
-  PokeW(0x40, 0x50, 0);      // cursor of page 0 at column 0, row 0
-  PokeB(0x40, 0x60, 7);      // cursor end line
-  PokeB(0x40, 0x61, 6);      // cursor start line
-  PokeB(0x40, 0x62, 0);      // active page
-  PokeW(0x40, 0x63, 0x3D4);  // CRT controller port
-  PokeB(0x40, 0x84, 24);     // rows - 1
-  PokeB(0x40, 0x85, 16);     // character height
-  PokeB(0x40, 0x17, 0);      // shift flags
+  using namespace pc::bda;
+  using pc::kBiosDataSegment;
+  SetByte(kVideoMode, 3);
+  pc::PokeW(kBiosDataSegment, kColumns, pc::kTextColumns);
+  pc::PokeW(kBiosDataSegment, kPageSize, 4096);
+  SetByte(kCursorColumn, 0);
+  SetByte(kCursorRow, 0);
+  SetByte(kCursorEndLine, 7);
+  SetByte(kCursorStartLine, 6);
+  SetByte(kActivePage, 0);
+  pc::PokeW(kBiosDataSegment, kCrtcPort, pc::kCrtcIndexPort);
+  SetByte(kRowsMinusOne, pc::kTextRows - 1);
+  SetByte(kCharHeight, 16);
+  SetByte(kShiftFlags, 0);
 }
 
 }  // namespace
@@ -90,7 +93,7 @@ void ResetMachine(Host& host, const MachineConfig& config) {
     PokeW(0, 0xCE, 0xC800);
   }
   // The screen as DOS leaves it: blank, light grey on black.
-  for (uint16_t off = 0; off < 4000; off += 2) PokeW(kColourTextSegment, off, 0x0720);
+  for (uint16_t off = 0; off < kTextBytes; off += 2) PokeW(kColourTextSegment, off, 0x0720);
   g_machine.Console.TextAttr = 0x07;
   g_machine.Console.BreakCheck = true;
   detail::ResetVga();

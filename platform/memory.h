@@ -12,6 +12,12 @@ constexpr uint16_t kColourTextSegment = 0xB800;
 constexpr uint16_t kMonoTextSegment = 0xB000;
 constexpr uint16_t kGraphicsSegment = 0xA000;
 
+// The text screen of modes 3 and 7: 80 x 25 cells, each a character byte and its attribute.
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kTextCells = kTextColumns * kTextRows;
+constexpr int kTextBytes = kTextCells * 2;  // 4000
+
 // Linear address of seg:off, wrapped at 1 MiB as on an 8086.
 constexpr uint32_t Linear(uint16_t seg, uint16_t off) {
   return ((static_cast<uint32_t>(seg) << 4) + off) & 0xFFFFF;
@@ -29,7 +35,7 @@ void CopyFromMemory(void* dst, uint16_t seg, uint16_t off, size_t count);
 // Direct view of RAM for hosts and tests (not through the A000h window).
 const uint8_t* RamAt(uint32_t linear);
 uint8_t* MutableRamAt(uint32_t linear);
-// The 4000 bytes of the colour text screen.
+// The kTextBytes of the colour text screen.
 inline const uint8_t* TextMemory() {
   return RamAt(Linear(kColourTextSegment, 0));
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/bios_data_area.h"
 #include "platform/clock.h"
 #include "platform/machine_state.h"
 #include "platform/memory.h"
@@ -43,10 +44,10 @@ int ScaleY(int host_y) {
 
 void Reset() {
   detail::MouseDriverState& d = D();
-  uint8_t mode = PeekB(kBiosDataSegment, 0x49);
+  uint8_t mode = bda::Byte(bda::kVideoMode);
   // A BIOS that keeps no rows byte (0) has the 25 rows of the adapters before the EGA.
-  uint8_t rows_byte = PeekB(kBiosDataSegment, 0x84);
-  int rows = rows_byte == 0 ? 25 : rows_byte + 1;
+  uint8_t rows_byte = bda::Byte(bda::kRowsMinusOne);
+  int rows = rows_byte == 0 ? kTextRows : rows_byte + 1;
   d.MinX = 0;
   d.MaxX = 639;
   d.MinY = 0;

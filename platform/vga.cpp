@@ -99,14 +99,14 @@ namespace {
 // nothing else between the reads.
 void NoteBlank(uint8_t value) {
   detail::Machine& m = detail::M();
-  bool blank = value & 0x01;
+  bool blank = value & kStatusDisplayBlank;
   if (blank && !m.LastBlank && m.BlankRises < 255) ++m.BlankRises;
   m.LastBlank = blank;
 }
 
 // What the idle rule compares: the vertical retrace under way (each one its own), or none.
 uint32_t RetraceAnswer(uint8_t value) {
-  return value & 0x08 ? static_cast<uint32_t>(detail::M().SeenRetrace) : 0;
+  return value & kStatusVerticalRetrace ? static_cast<uint32_t>(detail::M().SeenRetrace) : 0;
 }
 
 // Only the retrace bit counts as news for the idle rule: a loop waiting on it may sleep until
@@ -140,13 +140,13 @@ uint8_t PortIn(uint16_t port) {
   detail::Service();
   detail::VgaState& v = detail::M().Vga;
   switch (port) {
-    case 0x3DA:
+    case kInputStatusPort:
       return ReadStatusPort();
-    case 0x3C7:
+    case kDacReadIndexPort:
       return v.DacReadComponent ? 0x00 : 0x03;
-    case 0x3C8:
+    case kDacWriteIndexPort:
       return v.DacWriteIndex;
-    case 0x3C9: {
+    case kDacDataPort: {
       uint8_t value = v.Dac[v.DacReadIndex * 3 + v.DacReadComponent];
       if (++v.DacReadComponent == 3) {
         v.DacReadComponent = 0;
@@ -154,13 +154,13 @@ uint8_t PortIn(uint16_t port) {
       }
       return value;
     }
-    case 0x3C4:
+    case kSequencerIndexPort:
       return v.SequencerIndex;
-    case 0x3C5:
+    case kSequencerDataPort:
       return v.Sequencer[v.SequencerIndex & 7];
-    case 0x3CE:
+    case kGraphicsIndexPort:
       return v.GraphicsIndex;
-    case 0x3CF:
+    case kGraphicsDataPort:
       return v.Graphics[v.GraphicsIndex & 15];
     default:
       return 0xFF;
@@ -172,31 +172,31 @@ void PortOut(uint16_t port, uint8_t value) {
   detail::NoteActivity();
   detail::VgaState& v = detail::M().Vga;
   switch (port) {
-    case 0x3C7:
+    case kDacReadIndexPort:
       v.DacReadIndex = value;
       v.DacReadComponent = 0;
       break;
-    case 0x3C8:
+    case kDacWriteIndexPort:
       v.DacWriteIndex = value;
       v.DacWriteComponent = 0;
       break;
-    case 0x3C9:
+    case kDacDataPort:
       v.Dac[v.DacWriteIndex * 3 + v.DacWriteComponent] = value & 63;
       if (++v.DacWriteComponent == 3) {
         v.DacWriteComponent = 0;
         ++v.DacWriteIndex;
       }
       break;
-    case 0x3C4:
+    case kSequencerIndexPort:
       v.SequencerIndex = value;
       break;
-    case 0x3C5:
+    case kSequencerDataPort:
       v.Sequencer[v.SequencerIndex & 7] = value;
       break;
-    case 0x3CE:
+    case kGraphicsIndexPort:
       v.GraphicsIndex = value;
       break;
-    case 0x3CF:
+    case kGraphicsDataPort:
       v.Graphics[v.GraphicsIndex & 15] = value;
       break;
     default:

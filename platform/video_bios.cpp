@@ -1,4 +1,5 @@
 // Interrupt 10h: the video BIOS functions the system asks, answering as a VGA does.
+#include "platform/bios_data_area.h"
 #include "platform/machine_state.h"
 #include "platform/memory.h"
 #include "platform/registers.h"
@@ -6,23 +7,19 @@
 namespace pc {
 namespace {
 
-uint8_t Bda(uint16_t off) {
-  return PeekB(kBiosDataSegment, off);
-}
-void SetBda(uint16_t off, uint8_t value) {
-  PokeB(kBiosDataSegment, off, value);
-}
-
 void SetMode(uint8_t mode) {
-  SetBda(0x49, mode);
-  SetBda(0x4A, 80);
-  SetBda(0x84, 24);
-  SetBda(0x85, mode == 7 ? 14 : 16);
+  bda::SetByte(bda::kVideoMode, mode);
+  bda::SetByte(bda::kColumns, kTextColumns);
+  bda::SetByte(bda::kRowsMinusOne, kTextRows - 1);
+  bda::SetByte(bda::kCharHeight, mode == 7 ? 14 : 16);
   uint16_t seg = mode == 7 ? kMonoTextSegment : kColourTextSegment;
-  for (uint16_t off = 0; off < 4000; off += 2) PokeW(seg, off, 0x0720);
-  for (uint16_t page = 0; page < 8; ++page) PokeW(kBiosDataSegment, 0x50 + page * 2, 0);
-  SetBda(0x60, mode == 7 ? 13 : 7);
-  SetBda(0x61, mode == 7 ? 12 : 6);
+  for (uint16_t off = 0; off < kTextBytes; off += 2) PokeW(seg, off, 0x0720);
+  for (int page = 0; page < bda::kCursorPages; ++page) {
+    bda::SetByte(bda::CursorColumnOf(page), 0);
+    bda::SetByte(bda::CursorRowOf(page), 0);
+  }
+  bda::SetByte(bda::kCursorEndLine, mode == 7 ? 13 : 7);
+  bda::SetByte(bda::kCursorStartLine, mode == 7 ? 12 : 6);
 }
 
 }  // namespace
@@ -39,23 +36,23 @@ void Int10(Registers& r) {
       SetMode(r.AL() & 0x7F);
       break;
     case 0x01:  // cursor shape: CH start line, CL end line
-      SetBda(0x61, r.CH());
-      SetBda(0x60, r.CL());
+      bda::SetByte(bda::kCursorStartLine, r.CH());
+      bda::SetByte(bda::kCursorEndLine, r.CL());
       break;
     case 0x02:  // cursor position of page BH: DH row, DL column
-      SetBda(static_cast<uint16_t>(0x50 + (r.BH() & 7) * 2), r.DL());
-      SetBda(static_cast<uint16_t>(0x51 + (r.BH() & 7) * 2), r.DH());
+      bda::SetByte(bda::CursorColumnOf(r.BH()), r.DL());
+      bda::SetByte(bda::CursorRowOf(r.BH()), r.DH());
       break;
     case 0x03:  // cursor of page BH: position and shape
-      r.SetDL(Bda(static_cast<uint16_t>(0x50 + (r.BH() & 7) * 2)));
-      r.SetDH(Bda(static_cast<uint16_t>(0x51 + (r.BH() & 7) * 2)));
-      r.SetCH(Bda(0x61));
-      r.SetCL(Bda(0x60));
+      r.SetDL(bda::Byte(bda::CursorColumnOf(r.BH())));
+      r.SetDH(bda::Byte(bda::CursorRowOf(r.BH())));
+      r.SetCH(bda::Byte(bda::kCursorStartLine));
+      r.SetCL(bda::Byte(bda::kCursorEndLine));
       break;
     case 0x0F:  // current mode, columns, active page
-      r.SetAL(Bda(0x49));
-      r.SetAH(Bda(0x4A));
-      r.SetBH(Bda(0x62));
+      r.SetAL(bda::Byte(bda::kVideoMode));
+      r.SetAH(bda::Byte(bda::kColumns));
+      r.SetBH(bda::Byte(bda::kActivePage));
       break;
     case 0x12:
       if (r.BL() == 0x10) {

@@ -11,29 +11,24 @@ VEQ_STATE Palette WorkingPalette;
 
 namespace {
 
-constexpr uint16_t kStatusPort = 0x3DA;
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint8_t kVerticalRetrace = 0x08;
 constexpr int kSteps = 64;
 
 // Returns at the first moment after the end of a vertical retrace.
 void WaitRetraceEnd() {
-  while (!(pc::PortIn(kStatusPort) & kVerticalRetrace)) {
+  while (!(pc::PortIn(pc::kInputStatusPort) & pc::kStatusVerticalRetrace)) {
   }
-  while (pc::PortIn(kStatusPort) & kVerticalRetrace) {
+  while (pc::PortIn(pc::kInputStatusPort) & pc::kStatusVerticalRetrace) {
   }
 }
 
 void ReadPalette(Palette& palette) {
-  pc::PortOut(kDacReadIndex, 0);
-  for (uint8_t& component : palette.Rgb) component = pc::PortIn(kDacData);
+  pc::PortOut(pc::kDacReadIndexPort, 0);
+  for (uint8_t& component : palette.Rgb) component = pc::PortIn(pc::kDacDataPort);
 }
 
 void WritePalette() {
-  pc::PortOut(kDacWriteIndex, 0);
-  for (uint8_t component : WorkingPalette.Rgb) pc::PortOut(kDacData, component);
+  pc::PortOut(pc::kDacWriteIndexPort, 0);
+  for (uint8_t component : WorkingPalette.Rgb) pc::PortOut(pc::kDacDataPort, component);
 }
 
 }  // namespace

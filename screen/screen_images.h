@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "platform/memory.h"
+
 // 25 rows x 80 cells, each a code page 437 character then its attribute; 4000 bytes.
 struct ScreenImage {
-  uint8_t Cells[4000];
+  uint8_t Cells[pc::kTextBytes];
 };
 
 extern const ScreenImage TitleScreen;

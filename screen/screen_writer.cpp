@@ -11,10 +11,7 @@ VEQ_STATE VideoStateRecord VideoState;
 
 namespace {
 
-constexpr int kScreenCells = 80 * 25;
-constexpr uint16_t kStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
-constexpr uint8_t kDisplayBlank = 0x01;
+constexpr int kScreenCells = pc::kTextCells;
 
 // Asks the three EGA/VGA queries in turn; the first that answers settles it.
 bool EgaVgaPresent() {
@@ -44,15 +41,15 @@ void StoreCellInRetrace(uint16_t offset, uint16_t cell) {
   pc::DisableInterrupts();
   bool window_open = false;
   for (;;) {
-    uint8_t status = pc::PortIn(kStatusPort);
-    if (status & kVerticalRetrace) {
+    uint8_t status = pc::PortIn(pc::kInputStatusPort);
+    if (status & pc::kStatusVerticalRetrace) {
       window_open = true;
       break;
     }
-    if (!(status & kDisplayBlank)) break;  // the current horizontal retrace has ended
+    if (!(status & pc::kStatusDisplayBlank)) break;  // the current horizontal retrace has ended
   }
   if (!window_open) {
-    while (!(pc::PortIn(kStatusPort) & kDisplayBlank)) {
+    while (!(pc::PortIn(pc::kInputStatusPort) & pc::kStatusDisplayBlank)) {
     }
   }
   pc::PokeW(VideoState.ScreenSegment, offset, cell);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/program_flow.h"
+#include "platform/bios_data_area.h"
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
@@ -77,10 +78,10 @@ void Capture(Frame& f) {
   std::memset(&f, 0, sizeof f);
   std::memcpy(f.Text, pc::TextMemory(), sizeof f.Text);
   for (int i = 0; i < 16; ++i) f.Colours[i] = pc::AttributeColourRgb(i);
-  f.CursorColumn = pc::PeekB(pc::kBiosDataSegment, 0x50);
-  f.CursorRow = pc::PeekB(pc::kBiosDataSegment, 0x51);
-  f.CursorEnd = pc::PeekB(pc::kBiosDataSegment, 0x60);
-  f.CursorStart = pc::PeekB(pc::kBiosDataSegment, 0x61);
+  f.CursorColumn = pc::bda::Byte(pc::bda::kCursorColumn);
+  f.CursorRow = pc::bda::Byte(pc::bda::kCursorRow);
+  f.CursorEnd = pc::bda::Byte(pc::bda::kCursorEndLine);
+  f.CursorStart = pc::bda::Byte(pc::bda::kCursorStartLine);
 }
 
 int Utf8Length(char32_t c) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/bios_data_area.h"
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
@@ -238,11 +239,11 @@ std::string Session::TextAt(int column, int row, int length) const {
 }
 
 uint8_t Session::CharAt(int column, int row) const {
-  return pc::TextMemory()[((row - 1) * 80 + (column - 1)) * 2];
+  return pc::TextMemory()[((row - 1) * pc::kTextColumns + (column - 1)) * 2];
 }
 
 uint8_t Session::AttrAt(int column, int row) const {
-  return pc::TextMemory()[((row - 1) * 80 + (column - 1)) * 2 + 1];
+  return pc::TextMemory()[((row - 1) * pc::kTextColumns + (column - 1)) * 2 + 1];
 }
 
 std::array<uint8_t, 768> Session::Dac() const {
@@ -252,8 +253,8 @@ std::array<uint8_t, 768> Session::Dac() const {
 }
 
 CursorInfo Session::Cursor() const {
-  return {pc::PeekB(pc::kBiosDataSegment, 0x50) + 1, pc::PeekB(pc::kBiosDataSegment, 0x51) + 1,
-          pc::PeekB(pc::kBiosDataSegment, 0x61), pc::PeekB(pc::kBiosDataSegment, 0x60)};
+  return {pc::bda::Byte(pc::bda::kCursorColumn) + 1, pc::bda::Byte(pc::bda::kCursorRow) + 1,
+          pc::bda::Byte(pc::bda::kCursorStartLine), pc::bda::Byte(pc::bda::kCursorEndLine)};
 }
 
 uint64_t Session::NowMicros() const {
@@ -262,11 +263,12 @@ uint64_t Session::NowMicros() const {
 
 std::string Session::ScreenDump() const {
   std::string out = "    +" + std::string(80, '-') + "+\n";
-  for (int row = 1; row <= 25; ++row) {
+  for (int row = 1; row <= pc::kTextRows; ++row) {
     char label[8];
     std::snprintf(label, sizeof label, "%3d |", row);
     out += label;
-    for (int col = 1; col <= 80; ++col) AppendUtf8(out, pc::kCp437ToUnicode[CharAt(col, row)]);
+    for (int col = 1; col <= pc::kTextColumns; ++col)
+      AppendUtf8(out, pc::kCp437ToUnicode[CharAt(col, row)]);
     out += "|\n";
   }
   out += "    +" + std::string(80, '-') + "+\n";

@@ -12,11 +12,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/memory.h"
 #include "platform/terminal/row_view.h"
 
 namespace terminal {
 
-constexpr int kScreenColumns = 80, kScreenRows = 25;
+constexpr int kScreenColumns = pc::kTextColumns, kScreenRows = pc::kTextRows;
 // The fewest terminal rows the screen is shown in (through a view).
 constexpr int kMinimumRows = 20;
 

@@ -10,11 +10,13 @@
 
 #include <cstdint>
 
+#include "platform/memory.h"
+
 namespace terminal {
 
 class RowView {
  public:
-  static constexpr int kRows = 25, kColumns = 80;
+  static constexpr int kRows = pc::kTextRows, kColumns = pc::kTextColumns;
 
   // Takes one presented frame: its text (character, attribute per cell), the text cursor's row
   // (from 0; -1 while hidden), and whether the display is black (every colour 0).

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bios_data_area.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -47,10 +48,10 @@ bool Contains(const char* text, const char* part) {
 void Capture(Frame& f) {
   std::memcpy(f.Text, pc::TextMemory(), sizeof f.Text);
   for (int i = 0; i < 16; ++i) f.Colours[i] = pc::AttributeColourRgb(i);
-  f.CursorColumn = pc::PeekB(pc::kBiosDataSegment, 0x50);
-  f.CursorRow = pc::PeekB(pc::kBiosDataSegment, 0x51);
-  f.CursorEnd = pc::PeekB(pc::kBiosDataSegment, 0x60);
-  f.CursorStart = pc::PeekB(pc::kBiosDataSegment, 0x61);
+  f.CursorColumn = pc::bda::Byte(pc::bda::kCursorColumn);
+  f.CursorRow = pc::bda::Byte(pc::bda::kCursorRow);
+  f.CursorEnd = pc::bda::Byte(pc::bda::kCursorEndLine);
+  f.CursorStart = pc::bda::Byte(pc::bda::kCursorStartLine);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bios_data_area.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
@@ -82,11 +83,11 @@ TextFrame MachineFrame() {
   frame.Font = pc::FontPlane();
   frame.Dac = pc::DacColours();
   for (int i = 0; i < 16; ++i) frame.Palette[i] = pc::AttributePaletteEntry(i);
-  frame.CursorColumn = pc::PeekB(pc::kBiosDataSegment, 0x50);
-  frame.CursorRow = pc::PeekB(pc::kBiosDataSegment, 0x51);
-  frame.CursorEnd = pc::PeekB(pc::kBiosDataSegment, 0x60);
-  frame.CursorStart = pc::PeekB(pc::kBiosDataSegment, 0x61);
-  frame.CharHeight = pc::PeekB(pc::kBiosDataSegment, 0x85);
+  frame.CursorColumn = pc::bda::Byte(pc::bda::kCursorColumn);
+  frame.CursorRow = pc::bda::Byte(pc::bda::kCursorRow);
+  frame.CursorEnd = pc::bda::Byte(pc::bda::kCursorEndLine);
+  frame.CursorStart = pc::bda::Byte(pc::bda::kCursorStartLine);
+  frame.CharHeight = pc::bda::Byte(pc::bda::kCharHeight);
   frame.FrameNumber = pc::FrameNumber();
   return frame;
 }

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/memory.h"
+
 namespace window {
 
-constexpr int kColumns = 80, kRows = 25;
+constexpr int kColumns = pc::kTextColumns, kRows = pc::kTextRows;
 constexpr int kCellWidth = 9, kCellHeight = 16;
 constexpr int kFrameWidth = kColumns * kCellWidth;  // 720
 constexpr int kFrameHeight = kRows * kCellHeight;   // 400
@@ -53,7 +55,7 @@ TextFrame MachineFrame();
 // A copy of everything a frame is drawn from but the blink phase, to tell whether the picture
 // has changed since it was last drawn.
 struct FrameSources {
-  uint8_t Text[4000];
+  uint8_t Text[pc::kTextBytes];
   uint8_t Dac[768];
   uint8_t Palette[16];
   uint8_t Font[256 * 32];

@@ -21,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/memory.h"
+
 namespace window {
 
 inline constexpr const char* kTestControlVariable = "VEQAPP_WINDOW_TEST_CONTROL";
@@ -28,7 +30,7 @@ inline constexpr const char* kTestControlVariable = "VEQAPP_WINDOW_TEST_CONTROL"
 // What a dump's .state file holds: the machine's picture sources at the frame dumped.
 struct DumpedState {
   char Magic[8];  // "VEQWIN1"
-  uint8_t Text[4000];
+  uint8_t Text[pc::kTextBytes];
   uint8_t Dac[768];
   uint8_t Palette[16];
   uint8_t Font[256 * 32];
