@@ -3,11 +3,12 @@
 
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev console-data \
             zlib1g-dev libvterm-dev libsdl2-dev xvfb xauth clang libclang-rt-14-dev clang-format \
-            groff-base mandoc
+            groff-base mandoc \
+            emscripten nodejs chromium chromium-driver python3-selenium
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run run-window test sanitize bench format clean
+.PHONY: all deps configure build run run-window web serve test sanitize bench format clean
 
 all: build
 
@@ -40,6 +41,14 @@ run: build
 
 run-window: build
 	./build/veqapp-window
+
+# The web page: build/web for any web server, build/veqapp-web.html to open as a file.
+web: configure
+	cmake --build --preset default -j $(JOBS) --target web
+
+# Serves the web page on this machine only, at the address it prints.
+serve: web
+	/usr/bin/python3 platform/web/serve.py build/web
 
 test: build
 	ctest --preset default -j $(JOBS)

@@ -1,0 +1,25 @@
+// veqapp-web: the VeQ Application Generator in a web page. The page calls veq_web_run for every
+// run of the program (again after "start again"); the run sleeps while it waits, so the page
+// keeps its turn.
+#include <emscripten.h>
+
+#include "app/program_flow.h"
+#include "platform/machine.h"
+#include "platform/web/web_host.h"
+
+namespace {
+
+web::WebHost& Host() {
+  static web::WebHost host;  // its buffers are made once, at the first run
+  return host;
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int veq_web_run() {
+  web::WebHost& host = Host();
+  host.Begin();
+  const int code = pc::RunProgram(host, {.MousePresent = true, .VgaDisplayQueries = true}, VeqMain);
+  host.Finish();
+  return code;
+}

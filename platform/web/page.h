@@ -1,0 +1,47 @@
+// What the page gives the web host: the functions of host_library.js, which hand each call to
+// the page's own object (Module.veqHost) so that a test can stand in for the browser.
+#pragma once
+
+#include <cstdint>
+
+namespace web {
+
+// One input event of the page, as the page writes it into the host's record.
+enum class EventKind : int32_t {
+  None = 0,
+  KeyDown = 1,
+  KeyUp = 2,
+  Pointer = 3,  // X, Y in pixels of the 720 x 400 picture; Buttons held (pc::kLeftButton ...)
+  Paste = 4,    // the pasted text's X characters (Unicode) are in the text record
+  Blur = 5,     // the page lost the keyboard
+};
+
+struct PageEvent {
+  EventKind Kind;
+  int32_t Modifiers;  // ModifierBit
+  int32_t X, Y, Buttons;
+  char Code[32];  // KeyboardEvent.code, UTF-8
+  char Key[32];   // KeyboardEvent.key
+};
+
+}  // namespace web
+
+extern "C" {
+// Milliseconds on the page's clock (performance.now()).
+double veq_page_now();
+// Sleeps at most this long; an input event ends the sleep early.
+void veq_page_sleep(double ms);
+// The next input event, or Kind None. A paste's characters go to text, at most capacity of
+// them; the rest of a longer paste follows as further paste events.
+void veq_page_take_event(web::PageEvent* event, char32_t* text, int32_t capacity);
+// A new picture: 720 x 400 pixels as bytes R, G, B, A (a canvas's ImageData), valid until the
+// next picture; the 4000 bytes of text memory it shows and the cursor's cell (from 0); the
+// virtual PC's frame number; whether the system draws its own pointer (the page hides its own
+// then).
+void veq_page_frame(const uint8_t* rgba, const uint8_t* text, int32_t cursor_column,
+                    int32_t cursor_row, double frame_number, int32_t own_pointer);
+void veq_page_sound(int32_t hz);
+// The report the program wrote, to be offered as a download.
+void veq_page_report(const uint8_t* bytes, int32_t size);
+void veq_page_error(const char* message);
+}

@@ -1,0 +1,245 @@
+#include "platform/web/web_host.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/mouse_driver.h"
+#include "platform/window/layout.h"
+
+namespace web {
+namespace {
+
+// A busy program that never waits still lets the page show its pictures and take its events.
+constexpr uint64_t kYieldMicros = 50000;
+// Pasted text taken from the page in pieces of this many characters.
+constexpr int kPastePiece = 1024;
+
+}  // namespace
+
+WebHost::WebHost()
+    : keys_([this](window::PcKey key) {
+        pc::PushKey(key.Character, key.ScanCode);
+        input_ = true;
+      }),
+      frame_(window::kFramePixels),
+      rgba_(window::kFramePixels * 4),
+      text_(kPastePiece),
+      paste_(kPasteQueueSize) {}
+
+void WebHost::Begin() {
+  keys_.Released();
+  paste_head_ = paste_count_ = 0;
+  paste_cr_ = false;
+  composed_ = blinks_ = false;
+  composed_frame_ = 0;
+  last_yield_ = NowMicros();
+  struct stat st {};
+  report_seen_ = stat(kReportName, &st) == 0;
+  report_inode_ = report_seen_ ? st.st_ino : 0;
+  report_changed_ = report_seen_ ? static_cast<int64_t>(st.st_mtime) : 0;
+}
+
+void WebHost::Finish() {
+  Compose();
+  OfferReport();
+}
+
+uint64_t WebHost::NowMicros() {
+  return static_cast<uint64_t>(veq_page_now() * 1000.0);
+}
+
+uint64_t WebHost::FrameStart(uint64_t frame) {
+  const uint64_t now = NowMicros();
+  const uint64_t machine_now = pc::NowMicros();
+  return now - std::min(now, machine_now) + frame * pc::kFrameMicros;
+}
+
+void WebHost::Compose() {
+  const window::TextFrame frame = window::MachineFrame();
+  blinks_ = window::DrawFrame(frame, frame_.data());
+  // 0xFFRRGGBB as the canvas takes it: bytes red, green, blue, alpha.
+  uint8_t* out = rgba_.data();
+  for (uint32_t p : frame_) {
+    *out++ = static_cast<uint8_t>(p >> 16);
+    *out++ = static_cast<uint8_t>(p >> 8);
+    *out++ = static_cast<uint8_t>(p);
+    *out++ = 0xFF;
+  }
+  window::CopySources(frame, shown_);
+  composed_frame_ = frame.FrameNumber;
+  composed_ = true;
+  veq_page_frame(rgba_.data(), pc::TextMemory(), frame.CursorColumn, frame.CursorRow,
+                 static_cast<double>(frame.FrameNumber), pc::MouseHandlerInstalled() ? 1 : 0);
+}
+
+void WebHost::Wait(uint64_t deadline_micros) {
+  input_ = false;
+  // A frame point: what changed since the last picture is composed now, or, when a picture was
+  // composed in this frame already, at the start of the next one. An unchanged picture is
+  // composed again only when its blink phase turns.
+  const uint64_t frame = pc::FrameNumber();
+  bool pending = false;
+  if (!composed_ || !window::SameSources(window::MachineFrame(), shown_)) {
+    pending = composed_ && frame == composed_frame_;
+    if (!pending) Compose();
+  } else if (blinks_ &&
+             frame / window::kCursorBlinkFrames != composed_frame_ / window::kCursorBlinkFrames) {
+    Compose();
+  }
+  OfferReport();
+
+  for (;;) {
+    TakeEvents();
+    DeliverPaste();
+    if (input_) return;
+    const uint64_t now = NowMicros();
+    uint64_t compose_at = UINT64_MAX;
+    if (pending) {
+      compose_at = FrameStart(composed_frame_ + 1);
+    } else if (blinks_) {
+      compose_at = FrameStart((composed_frame_ / window::kCursorBlinkFrames + 1) *
+                              window::kCursorBlinkFrames);
+    }
+    if (compose_at <= now) {
+      Compose();
+      pending = false;
+      continue;
+    }
+    if (now >= deadline_micros) {
+      if (now - last_yield_ < kYieldMicros) return;
+      veq_page_sleep(0);  // the page's turn
+      last_yield_ = NowMicros();
+      continue;
+    }
+    const uint64_t wake = std::min(deadline_micros, compose_at);
+    veq_page_sleep(static_cast<double>(wake - now) / 1000.0);
+    last_yield_ = NowMicros();
+  }
+}
+
+void WebHost::TakeEvents() {
+  for (;;) {
+    PageEvent event{};
+    veq_page_take_event(&event, text_.data(), kPastePiece);
+    if (event.Kind == EventKind::None) return;
+    HandleEvent(event);
+  }
+}
+
+void WebHost::HandleEvent(const PageEvent& event) {
+  switch (event.Kind) {
+    case EventKind::KeyDown:
+      keys_.KeyDown(event.Code, event.Key, static_cast<uint32_t>(event.Modifiers));
+      pc::SetShiftFlags(keys_.ShiftFlags());
+      input_ = true;
+      return;
+    case EventKind::KeyUp:
+      keys_.KeyUp(event.Code, event.Key, static_cast<uint32_t>(event.Modifiers));
+      pc::SetShiftFlags(keys_.ShiftFlags());
+      input_ = true;
+      return;
+    case EventKind::Pointer: {
+      const window::ScreenPoint p = window::PointerOnScreen(
+          event.X, event.Y, {0, 0, window::kFrameWidth, window::kFrameHeight});
+      pc::ReportPointer(p.X, p.Y, static_cast<uint8_t>(event.Buttons));
+      input_ = true;
+      return;
+    }
+    case EventKind::Paste:
+      Paste(text_.data(), std::clamp(event.X, 0, kPastePiece));
+      return;
+    case EventKind::Blur:
+      keys_.Released();
+      pc::SetShiftFlags(keys_.ShiftFlags());
+      input_ = true;
+      return;
+    case EventKind::None:
+      return;
+  }
+}
+
+// Pasted text is typed key by key as a terminal types a paste: a line end (CR, LF or CR LF) is
+// Enter, a tab is Tab, a character of code page 437 is typed, anything else is dropped (the
+// glyphs of the control codes too, which would act as keys).
+void WebHost::Paste(const char32_t* text, int count) {
+  for (int i = 0; i < count; ++i) {
+    const char32_t c = text[i];
+    const bool after_cr = paste_cr_;
+    paste_cr_ = c == U'\r';
+    window::PcKey key{};
+    if (c == U'\r' || (c == U'\n' && !after_cr)) {
+      key = {13, 28};
+    } else if (c == U'\t') {
+      key = {9, 15};
+    } else {
+      const int code = c >= 0x20 ? pc::UnicodeToCp437(c) : -1;
+      if (code < 0x20 || code == 0x7F) continue;
+      const auto character = static_cast<uint8_t>(code);
+      key = {character, c < 0x80 ? window::ScanCodeOfCharacter(character) : uint8_t{0}};
+    }
+    if (paste_count_ == kPasteQueueSize) return;  // beyond even this queue: dropped
+    paste_[(paste_head_ + paste_count_) % kPasteQueueSize] = key;
+    ++paste_count_;
+  }
+}
+
+void WebHost::DeliverPaste() {
+  while (paste_count_ > 0 && pc::KeysWaiting() < pc::kKeyBufferSize) {
+    const window::PcKey& key = paste_[paste_head_];
+    pc::PushKey(key.Character, key.ScanCode);
+    paste_head_ = (paste_head_ + 1) % kPasteQueueSize;
+    --paste_count_;
+    input_ = true;
+  }
+}
+
+// The report is written to a temporary file and renamed over its name when whole: a new file
+// there (or a newer one) is a new report.
+void WebHost::OfferReport() {
+  struct stat st {};
+  if (stat(kReportName, &st) != 0) return;
+  if (report_seen_ && st.st_ino == report_inode_ &&
+      static_cast<int64_t>(st.st_mtime) == report_changed_)
+    return;
+  std::FILE* file = std::fopen(kReportName, "rb");
+  if (!file) return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  report_seen_ = true;
+  report_inode_ = st.st_ino;
+  report_changed_ = static_cast<int64_t>(st.st_mtime);
+  veq_page_report(bytes.data(), static_cast<int32_t>(got));
+}
+
+void WebHost::Sound(uint16_t hz) {
+  veq_page_sound(hz);
+}
+
+pc::HostDate WebHost::Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  pc::HostDate date;
+  date.Year = static_cast<uint16_t>(local.tm_year + 1900);
+  date.Month = static_cast<uint8_t>(local.tm_mon + 1);
+  date.Day = static_cast<uint8_t>(local.tm_mday);
+  date.Weekday = static_cast<uint8_t>(local.tm_wday);
+  return date;
+}
+
+void WebHost::RuntimeError(int error_number, const char* message) {
+  char text[320];
+  std::snprintf(text, sizeof text, "Runtime error %d: %s", error_number, message);
+  veq_page_error(text);
+}
+
+}  // namespace web

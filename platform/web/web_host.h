@@ -1,0 +1,68 @@
+// The web host: the virtual PC in a web page. The page's clock; keys, pasted text and the
+// pointer from the page's events; the picture composed as the window composes it, at the PC's
+// frame points and when a blink phase turns, for the page to show at its next animation frame;
+// the speaker as a square wave; the report offered as a download.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/web/browser_keys.h"
+#include "platform/web/page.h"
+#include "platform/window/frame.h"
+
+namespace web {
+
+// Pasted text waiting for room in the PC's keyboard buffer; more is dropped.
+constexpr int kPasteQueueSize = 16384;
+// The name of the report the program writes, in the page's own (memory) file system.
+constexpr const char* kReportName = "VEQ.APP";
+
+class WebHost : public pc::Host {
+ public:
+  WebHost();
+
+  // Before every run: the page's state forgotten, the report that exists now taken as seen.
+  void Begin();
+  // After the program's end: its last picture shown and a report it wrote offered.
+  void Finish();
+
+  uint64_t NowMicros() override;
+  void Wait(uint64_t deadline_micros) override;
+  void Sound(uint16_t hz) override;
+  pc::HostDate Today() override;
+  void RuntimeError(int error_number, const char* message) override;
+
+ private:
+  void TakeEvents();
+  void HandleEvent(const PageEvent& event);
+  void Paste(const char32_t* text, int count);
+  void DeliverPaste();
+  void Compose();
+  void OfferReport();
+  // The host time of the start of frame n of the virtual PC.
+  uint64_t FrameStart(uint64_t frame);
+
+  BrowserKeys keys_;
+  std::vector<uint32_t> frame_;  // the picture as the window draws it, 0xFFRRGGBB
+  std::vector<uint8_t> rgba_;    // the same as the canvas takes it
+  std::vector<char32_t> text_;   // a pasted text as it arrives
+  std::vector<window::PcKey> paste_;
+  int paste_head_ = 0, paste_count_ = 0;
+  bool paste_cr_ = false;  // the last pasted character was CR (CR LF is one Enter)
+  bool input_ = false;     // input delivered since the wait began
+  bool composed_ = false;
+  uint64_t composed_frame_ = 0;
+  bool blinks_ = false;
+  window::FrameSources shown_{};
+  uint64_t last_yield_ = 0;
+  // The report as last seen: its identity and time of change.
+  bool report_seen_ = false;
+  ino_t report_inode_ = 0;
+  int64_t report_changed_ = 0;
+};
+
+}  // namespace web
