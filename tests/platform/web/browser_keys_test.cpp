@@ -24,7 +24,7 @@ struct KeyCase {
   std::vector<PcKey> Expected;
 };
 
-class Keys : public ::testing::Test {
+class BrowserKeysTest : public ::testing::Test {
  protected:
   std::vector<PcKey> got_;
   BrowserKeys keys_{[this](PcKey k) { got_.push_back(k); }};
@@ -44,7 +44,7 @@ std::string Text(const std::vector<PcKey>& keys) {
   return s;
 }
 
-TEST_F(Keys, EachKeyEventGivesThePcKeysOfItsPlaceAndText) {
+TEST_F(BrowserKeysTest, EachKeyEventGivesThePcKeysOfItsPlaceAndText) {
   const std::vector<KeyCase> cases = {
       {"KeyA", "a", 0, {{'a', 30}}},
       {"KeyA", "A", kShift, {{'A', 30}}},
@@ -85,7 +85,7 @@ TEST_F(Keys, EachKeyEventGivesThePcKeysOfItsPlaceAndText) {
   }
 }
 
-TEST_F(Keys, AltWithKeypadDigitsTypesThatCodeWhenAltIsLetGo) {
+TEST_F(BrowserKeysTest, AltWithKeypadDigitsTypesThatCodeWhenAltIsLetGo) {
   keys_.KeyDown("AltLeft", "Alt", kAlt);
   keys_.KeyDown("Numpad6", "6", kAlt | kNum);
   keys_.KeyUp("Numpad6", "6", kAlt | kNum);
@@ -96,7 +96,7 @@ TEST_F(Keys, AltWithKeypadDigitsTypesThatCodeWhenAltIsLetGo) {
   EXPECT_EQ(Text(got_), Text({{65, 0}}));
 }
 
-TEST_F(Keys, ShiftFlagsTellTheSidesOfTheKeysHeld) {
+TEST_F(BrowserKeysTest, ShiftFlagsTellTheSidesOfTheKeysHeld) {
   keys_.KeyDown("ShiftRight", "Shift", kShift);
   EXPECT_EQ(keys_.ShiftFlags(), 0x01);
   keys_.KeyDown("ShiftLeft", "Shift", kShift);
