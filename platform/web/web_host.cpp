@@ -167,8 +167,8 @@ void WebHost::HandleEvent(const PageEvent& event) {
 }
 
 // Pasted text is typed key by key as a terminal types a paste: a line end (CR, LF or CR LF) is
-// Enter, a tab is Tab, a character of code page 437 is typed, anything else is dropped (the
-// glyphs of the control codes too, which would act as keys).
+// Enter, a tab is Tab, other control characters are dropped, and text outside printable ASCII
+// comes as the character every field refuses.
 void WebHost::Paste(const char32_t* text, int count) {
   for (int i = 0; i < count; ++i) {
     const char32_t c = text[i];
@@ -179,11 +179,11 @@ void WebHost::Paste(const char32_t* text, int count) {
       key = {13, 28};
     } else if (c == U'\t') {
       key = {9, 15};
+    } else if (c < 0x20 || c == 0x7F) {
+      continue;
     } else {
-      const int code = c >= 0x20 ? pc::UnicodeToCp437(c) : -1;
-      if (code < 0x20 || code == 0x7F) continue;
-      const auto character = static_cast<uint8_t>(code);
-      key = {character, c < 0x80 ? window::ScanCodeOfCharacter(character) : uint8_t{0}};
+      const uint8_t character = pc::TypedCharacter(c);
+      key = {character, window::ScanCodeOfCharacter(character)};
     }
     if (paste_count_ == kPasteQueueSize) return;  // beyond even this queue: dropped
     paste_[(paste_head_ + paste_count_) % kPasteQueueSize] = key;

@@ -55,7 +55,7 @@ TEST_F(BrowserKeysTest, EachKeyEventGivesThePcKeysOfItsPlaceAndText) {
       {"KeyX", "x", kAlt, {{0, 45}}},
       {"Digit1", "!", kShift, {{'!', 2}}},
       {"Digit1", "1", kAlt, {{0, 120}}},
-      {"Digit2", "\xC3\xA9", 0, {{0x82, 0}}},  // é on a French keyboard's 2
+      {"Digit2", "\xC3\xA9", 0, {{127, 0}}},  // é on a French keyboard's 2: refused
       {"Space", " ", 0, {{' ', 57}}},
       {"Enter", "Enter", 0, {{13, 28}}},
       {"NumpadEnter", "Enter", 0, {{13, 28}}},
@@ -77,7 +77,7 @@ TEST_F(BrowserKeysTest, EachKeyEventGivesThePcKeysOfItsPlaceAndText) {
       {"BracketLeft", "Dead", 0, {}},
       {"ShiftLeft", "Shift", kShift, {}},
       {"MetaLeft", "Meta", web::kMetaDown, {}},
-      {"\xE2\x99\xAA", "\xE2\x99\xAA", 0, {}},  // the glyph of a control code is no key
+      {"\xE2\x99\xAA", "\xE2\x99\xAA", 0, {{127, 0}}},  // the glyph of Enter is no Enter
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(Text(Press(c.Code, c.Key, c.Modifiers)), Text(c.Expected))
