@@ -54,6 +54,11 @@ void AppendNumber(int n, std::string& out) {
   while (len > 0) out.push_back(digits[--len]);
 }
 
+// The terminal's colour number (red, green, blue order) of a PC colour (blue, green, red).
+int AnsiColour(int pc_colour) {
+  return (pc_colour & 8) | (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
+}
+
 int NumberLength(int n) {
   int len = 1;
   while (n >= 10) n /= 10, ++len;
@@ -132,6 +137,7 @@ void Renderer::Invalidate() {
   margin_known_ = false;
   message_shown_ = false;
   cursor_known_ = visible_known_ = kind_known_ = false;
+  palette_known_ = false;
   pen_.Valid = false;
   for (Shown& s : shown_) s.Valid = false;
 }
@@ -193,7 +199,7 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
 }
 
 void Renderer::AppendColour(uint32_t code, bool background, std::string& out) const {
-  switch (caps_.Colours) {
+  switch (caps_.Palette ? ColourDepth::Ansi16 : caps_.Colours) {
     case ColourDepth::Direct:
       out += background ? "48;2;" : "38;2;";
       AppendNumber(static_cast<int>(code >> 16), out);
@@ -207,11 +213,8 @@ void Renderer::AppendColour(uint32_t code, bool background, std::string& out) co
       AppendNumber(static_cast<int>(code), out);
       return;
     case ColourDepth::Ansi16: {
-      // The PC orders its colours blue, green, red; the terminal red, green, blue.
-      int pc_colour = static_cast<int>(code & 15);
-      int ansi = (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
-      int base = (background ? 40 : 30) + ((pc_colour & 8) ? 60 : 0);
-      AppendNumber(base + ansi, out);
+      int ansi = AnsiColour(static_cast<int>(code & 15));
+      AppendNumber((background ? 40 : 30) + (ansi & 8 ? 60 : 0) + (ansi & 7), out);
       return;
     }
   }
@@ -358,6 +361,26 @@ void Renderer::Scroll(int top, std::string& out) {
   top_ = top;
 }
 
+void Renderer::SetPalette(const Frame& frame, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) {
+    uint32_t rgb = frame.Colours[i] & 0xFFFFFF;
+    if (palette_known_ && palette_[i] == rgb) continue;
+    palette_[i] = rgb;
+    // One entry a sequence: terminals that take several pairs in one differ in how many.
+    out += "\x1b]4;";
+    AppendNumber(AnsiColour(i), out);
+    out += ";rgb:";
+    for (int shift : {16, 8, 0}) {
+      if (shift != 16) out.push_back('/');
+      out.push_back(kHex[(rgb >> (shift + 4)) & 15]);
+      out.push_back(kHex[(rgb >> shift) & 15]);
+    }
+    out += "\x1b\\";
+  }
+  palette_known_ = true;
+}
+
 void Renderer::Cursor(const Frame& frame, std::string& out) {
   CursorKind kind = CursorKindOf(frame);
   // A cursor on a row the view does not show is not shown.
@@ -405,10 +428,12 @@ void Renderer::Render(const Frame& frame, std::string& out) {
     } else if (top != top_) {
       Scroll(top, out);
     }
+    if (caps_.Palette) SetPalette(frame, out);
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) {
       uint32_t rgb = frame.Colours[i] & 0xFFFFFF;
-      colours[i] = caps_.Colours == ColourDepth::Direct ? rgb
+      colours[i] = caps_.Palette                          ? static_cast<uint32_t>(i)
+                   : caps_.Colours == ColourDepth::Direct ? rgb
                    : caps_.Colours == ColourDepth::Palette256
                        ? static_cast<uint32_t>(Nearest256(rgb))
                        : static_cast<uint32_t>(Nearest16(rgb));

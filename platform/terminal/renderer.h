@@ -2,8 +2,9 @@
 // the terminal shows and what the frame holds is written, as few bytes as it takes.
 //
 // Cells are code page 437 glyphs as Unicode (codes 0-31 and 127 as their pictures), colours the
-// attribute colours through the DAC as 24-bit colour, the nearest of the 256 colours, or the
-// nearest of the 16 standard colours. The 80 x 25 screen stands centred in a larger terminal, on
+// attribute colours through the DAC as 24-bit colour, the nearest of the 256 colours, the
+// nearest of the 16 standard colours, or the terminal's palette entries 0..15 set to the DAC's
+// colours. The 80 x 25 screen stands centred in a larger terminal, on
 // the VGA's black; a terminal of 80 columns and 20 to 24 rows shows it through a view as tall as
 // the terminal (RowView chooses its rows); a smaller one shows a message of the size needed
 // instead.
@@ -29,6 +30,10 @@ struct Capabilities {
   ColourDepth Colours = ColourDepth::Direct;
   CursorDialect Cursor = CursorDialect::Decscusr;
   bool SynchronizedUpdate = false;
+  // Cells drawn in the terminal's palette entries 0..15, which are set to the DAC's colours
+  // (OSC 4): a fade redefines 16 colours instead of drawing the screen again. In place of
+  // 16 and 256 colours, where the terminal answers a palette query.
+  bool Palette = false;
 };
 
 // One picture of the virtual PC's screen.
@@ -107,6 +112,8 @@ class Renderer {
   void AppendColour(uint32_t code, bool background, std::string& out) const;
   void WriteCell(int index, uint8_t glyph, uint32_t fg, uint32_t bg, bool blink, std::string& out);
   void Cursor(const Frame& frame, std::string& out);
+  // Sets the palette entries whose colour the frame changes.
+  void SetPalette(const Frame& frame, std::string& out);
 
   Capabilities caps_;
   int columns_ = kScreenColumns, rows_ = kScreenRows;
@@ -125,6 +132,8 @@ class Renderer {
   bool visible_known_ = false, visible_ = false;
   bool kind_known_ = false;
   CursorKind kind_ = CursorKind::Hidden;
+  bool palette_known_ = false;
+  uint32_t palette_[16] = {};  // the colours set in the terminal's palette, by PC colour
 };
 
 }  // namespace terminal

@@ -93,6 +93,7 @@ struct TerminalHost::State {
   bool CursorWasHidden = false;
   int CursorStyle = -1;
   ColourAnswers Colours;
+  bool PaletteAnswered = false;
   bool InputDelivered = false;
   bool SkipContinue = false;
 };
@@ -189,7 +190,8 @@ void TerminalHost::Reply(const DecodedReply& reply) {
     case ReplyKind::Capability:
       TakeCapability(s.Colours, reply.Value == 1, reply.Text, reply.Length);
       return;
-    case ReplyKind::Colour:
+    case ReplyKind::Colour:  // a palette entry: the palette can be read, and so set
+      s.PaletteAnswered = true;
       return;
   }
 }
@@ -352,18 +354,27 @@ bool TerminalHost::Start() {
   SwitchOn("\x1b[?1049h", "\x1b[?1049l");
   RecordRestore("\x1b[0m");
   if (info_.Queries) {
+    // The window title, the one before it kept on the terminal's stack of titles.
+    SwitchOn("\x1b[22;2t\x1b]2;VeQ Application Generator\x1b\\", "\x1b[23;2t");
     // Synchronized update supported?  Cursor shown?  Its style?  A 24-bit rendition kept as
-    // set?  The capabilities RGB, Tc and colors?  Then the device attributes, which every
-    // terminal answers, so that their reply says the others have come.
+    // set?  The capabilities RGB, Tc and colors?  Palette entry 0?  Then the device attributes,
+    // which every terminal answers, so that their reply says the others have come.
     static const char kQueries[] =
         "\x1b[?2026$p\x1b[?25$p\x1bP$q q\x1b\\"
         "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
         "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
+        "\x1b]4;0;?\x1b\\"
         "\x1b[c";
     WriteAll(out_, kQueries, sizeof kQueries - 1);
     AwaitDeviceAttributes(kQueryTimeoutMicros, true);
     info_.Caps.SynchronizedUpdate = s.Synchronized;
     info_.Caps.Colours = ChooseDepth(s.Colours, info_.Caps.Colours);
+    // Fewer than 24-bit colours, but a palette that can be set: the DAC's colours exactly, and
+    // a fade that costs 16 colours a step. Every way out puts the terminal's palette back.
+    if (s.PaletteAnswered && info_.Caps.Colours != ColourDepth::Direct) {
+      info_.Caps.Palette = true;
+      RecordRestore("\x1b]104\x1b\\");
+    }
   }
   renderer_.Configure(info_.Caps);
 

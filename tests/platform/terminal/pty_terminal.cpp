@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -46,7 +47,9 @@ void AppendUtf8(char32_t c, std::string& out) {
 }  // namespace
 
 PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& options)
-    : answer_(options.AnswerQueries), answers_(options.Answers) {
+    : answer_(options.AnswerQueries),
+      palette_queries_(options.PaletteQueries),
+      answers_(options.Answers) {
   directory_ = options.Directory;
   if (directory_.empty()) {
     char pattern[] = "/tmp/veq-pty-XXXXXX";
@@ -62,6 +65,10 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   vterm_screen_reset(screen_, 1);
   vterm_output_set_callback(vt_, OnOutput, this);
+  VTermState* state = vterm_obtain_state(vt_);
+  for (int i = 0; i < 16; ++i) vterm_state_get_palette_color(state, i, &initial_palette_[i]);
+  fallbacks_.osc = OnOsc;
+  vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
 
   struct winsize ws {};
   ws.ws_col = static_cast<unsigned short>(options.Columns);
@@ -146,6 +153,9 @@ int PtyTerminal::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
     case VTERM_PROP_ALTSCREEN:
       self->alt_screen_ = value->boolean;
       break;
+    case VTERM_PROP_TITLE:
+      self->title_ = value->string ? value->string : "";
+      break;
     default:
       break;
   }
@@ -162,6 +172,64 @@ void PtyTerminal::OnOutput(const char* bytes, size_t len, void* user) {
   if (!self->answer_) return;
   // The emulator's replies and its keyboard and mouse reports go to the program.
   self->WriteMaster(bytes, len);
+}
+
+// What libvterm leaves to its user of the operating system commands: the palette. OSC 4 sets
+// colours ("4;n;rgb:rr/gg/bb", pairs repeated) or asks for them ("4;n;?"); OSC 104 puts the
+// named colours, or all of them, back as they were at the start.
+int PtyTerminal::OnOsc(const char* command, size_t length, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  VTermState* state = vterm_obtain_state(self->vt_);
+  std::string text(command, length);
+  auto next = [&text](size_t& at) {
+    size_t end = text.find(';', at);
+    std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() + 1 : end + 1;
+    return part;
+  };
+  size_t at = 0;
+  std::string number = next(at);
+  if (number == "104") {
+    bool any = false;
+    while (at <= text.size()) {
+      int n = std::atoi(next(at).c_str());
+      if (n >= 0 && n < 16) vterm_state_set_palette_color(state, n, &self->initial_palette_[n]);
+      any = true;
+    }
+    if (!any)
+      for (int n = 0; n < 16; ++n)
+        vterm_state_set_palette_color(state, n, &self->initial_palette_[n]);
+    return 1;
+  }
+  if (number != "4") return 0;
+  while (at <= text.size()) {
+    int n = std::atoi(next(at).c_str());
+    std::string spec = next(at);
+    if (n < 0 || n >= 16) continue;
+    if (spec == "?") {
+      if (!self->palette_queries_) continue;
+      char reply[48];
+      uint32_t rgb = self->PaletteColour(n);
+      std::snprintf(reply, sizeof reply, "\x1b]4;%d;rgb:%04x/%04x/%04x\x1b\\", n,
+                    (rgb >> 16) * 0x101, ((rgb >> 8) & 255) * 0x101, (rgb & 255) * 0x101);
+      self->WriteMaster(reply, std::strlen(reply));
+      continue;
+    }
+    unsigned r = 0, g = 0, b = 0;
+    if (std::sscanf(spec.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) != 3) continue;
+    VTermColor colour;
+    vterm_color_rgb(&colour, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                    static_cast<uint8_t>(b));
+    vterm_state_set_palette_color(state, n, &colour);
+  }
+  return 1;
+}
+
+uint32_t PtyTerminal::PaletteColour(int n) const {
+  VTermColor colour;
+  vterm_state_get_palette_color(vterm_obtain_state(vt_), n, &colour);
+  vterm_screen_convert_color_to_rgb(screen_, &colour);
+  return (uint32_t{colour.rgb.red} << 16) | (uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
 }
 
 void PtyTerminal::AnswerNewOutput() {

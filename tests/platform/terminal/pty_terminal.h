@@ -22,6 +22,9 @@ struct PtyOptions {
   std::vector<std::string> Args;        // after the program's name
   std::string Directory;                // current directory of the program ("" = a fresh one)
   bool AnswerQueries = true;            // libvterm's replies go back to the program
+  // Answers palette queries (OSC 4 ;n;?) with the palette's colour, as xterm does. Palette
+  // changes (OSC 4) and resets (OSC 104) are always carried out.
+  bool PaletteQueries = false;
   // A terminal's own answers: whenever the program writes the first text, the second is sent
   // back (with AnswerQueries false, these are the only answers, as from another terminal).
   std::vector<std::pair<std::string, std::string>> Answers;
@@ -78,6 +81,9 @@ class PtyTerminal {
   bool CursorBlink() const { return cursor_blink_; }
   bool AltScreen() const { return alt_screen_; }
   int Bells() const { return bells_; }
+  const std::string& Title() const { return title_; }  // the window title (OSC 0 or 2)
+  // Colour n (0..15) of the terminal's palette now, as 0xRRGGBB.
+  uint32_t PaletteColour(int n) const;
 
   // --- the pty ---
   struct termios Settings() const;  // the terminal's line settings now
@@ -98,6 +104,7 @@ class PtyTerminal {
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static int OnBell(void* user);
   static void OnOutput(const char* bytes, size_t len, void* user);
+  static int OnOsc(const char* command, size_t length, void* user);
 
   int master_ = -1;
   struct termios initial_ {};
@@ -108,7 +115,10 @@ class PtyTerminal {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
-  bool answer_ = true;
+  VTermParserCallbacks fallbacks_{};
+  VTermColor initial_palette_[16] = {};
+  bool answer_ = true, palette_queries_ = false;
+  std::string title_;
   bool cursor_visible_ = true, cursor_blink_ = true, alt_screen_ = false;
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   int bells_ = 0;

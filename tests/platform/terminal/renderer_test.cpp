@@ -351,6 +351,40 @@ TEST(RendererDialects, SixteenColourFadesStepThroughTheLevels) {
   }
 }
 
+TEST(RendererDialects, PaletteEntriesCarryTheDacColours) {
+  Renderer r;
+  r.Configure({ColourDepth::Palette256, CursorDialect::Decscusr, false, true});
+  Frame f = MakeFrame('a', 0x1E);  // yellow on blue
+  f.Colours[1] = 0x0A2814;
+  std::string out;
+  r.Render(f, out);
+  // All 16 entries first, in the terminal's order of colours (PC blue 1 is its colour 4), then
+  // the cells in the 16 colour numbers.
+  EXPECT_TRUE(
+      out.starts_with("\x1b[0m\x1b[2J\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;4;rgb:0a/28/14\x1b\\"))
+      << out;
+  EXPECT_NE(out.find("\x1b]4;14;rgb:55/ff/ff\x1b\\"), std::string::npos) << "PC light cyan 11";
+  EXPECT_NE(out.find("\x1b[93;44ma"), std::string::npos) << out;
+  EXPECT_EQ(out.find("8;5;"), std::string::npos) << out;
+  // A fade step: the entries that change, and nothing else.
+  f.Colours[14] = 0xF0F050;
+  f.Colours[1] = 0x000099;
+  out.clear();
+  r.Render(f, out);
+  EXPECT_EQ(out, "\x1b]4;4;rgb:00/00/99\x1b\\\x1b]4;11;rgb:f0/f0/50\x1b\\");
+  out.clear();
+  r.Render(f, out);
+  EXPECT_EQ(out, "");
+  // A terminal that shows something unknown gets all of them again.
+  r.Invalidate();
+  out.clear();
+  r.Render(f, out);
+  int entries = 0;
+  for (size_t at = out.find("\x1b]4;"); at != std::string::npos; at = out.find("\x1b]4;", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, 16);
+}
+
 TEST(RendererDialects, TwoHundredFiftySixColours) {
   EXPECT_EQ(Nearest256(0x000000), 16);
   EXPECT_EQ(Nearest256(0xFFFFFF), 231);

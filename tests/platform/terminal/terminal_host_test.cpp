@@ -384,6 +384,122 @@ TEST(TerminalHost, SixteenColourFadeShowsItsLevels) {
   EXPECT_EQ(out.find("8;2;", out.find("\x1b[c")), std::string::npos) << "16 colours only";
 }
 
+// A terminal that answers a palette query (and the device attributes, nothing else): in 16
+// and in 256 colours the screen is drawn in palette entries 0..15, and a fade only redefines
+// them, each step far less than a repaint.
+class PaletteFade : public testing::TestWithParam<const char*> {};
+
+TEST_P(PaletteFade, RedefinesThePaletteInsteadOfRepainting) {
+  PtyOptions options;
+  options.Term = GetParam();
+  options.ColorTerm = "";
+  options.AnswerQueries = false;
+  options.PaletteQueries = true;
+  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  Probe p("fade", options);
+  std::vector<uint32_t> seen;
+  size_t drawn = std::string::npos;
+  bool done = p.T().WaitFor(
+      [&] {
+        ShownCell cell = p.T().Cell(0, 14);  // row 15: white letters
+        if (cell.Glyph == U'C') {
+          if (drawn == std::string::npos) drawn = p.T().Output().size();
+          if (seen.empty() || seen.back() != cell.Fg) seen.push_back(cell.Fg);
+        }
+        return p.T().Screen().find("faded") != std::string::npos;
+      },
+      15000);
+  ASSERT_TRUE(done) << p.T().Screen();
+  ASSERT_NE(drawn, std::string::npos);
+  const std::string& out = p.T().Output();
+  // Cells in the 16 colour numbers, never in 256 or 24-bit colour.
+  std::string screen = out.substr(out.find("\x1b[c"));
+  EXPECT_EQ(screen.find("8;5;"), std::string::npos);
+  EXPECT_EQ(screen.find("8;2;"), std::string::npos);
+  // What came after the screen was drawn: palette entries, and hardly anything else.
+  std::string fade = out.substr(drawn), rest;
+  int steps = 0;  // white (entry 15) changes at every step of the fade
+  for (size_t at = 0; at < fade.size();) {
+    if (fade.compare(at, 4, "\x1b]4;") == 0) {
+      size_t end = fade.find("\x1b\\", at);
+      ASSERT_NE(end, std::string::npos);
+      if (fade.compare(at, 7, "\x1b]4;15;") == 0) ++steps;
+      at = end + 2;
+    } else {
+      rest.push_back(fade[at++]);
+    }
+  }
+  EXPECT_GE(steps, 120) << "63 steps out, 63 in";
+  EXPECT_LE(fade.size(), 1024u * static_cast<size_t>(steps));
+  EXPECT_LT(rest.size(), 200u) << "not a repaint";
+  // The terminal showed the levels, and white again at the end.
+  EXPECT_GE(seen.size(), 60u);
+  EXPECT_EQ(p.T().Cell(0, 14).Fg, 0xFFFFFFu);
+  EXPECT_EQ(p.T().PaletteColour(15), 0xFFFFFFu);
+  EXPECT_EQ(p.T().PaletteColour(4), 0x0000AAu) << "the DAC's blue in the terminal's blue";
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PaletteFade, testing::Values("xterm", "xterm-256color"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "xterm" ? "sixteen" : "indexed256";
+                         });
+
+// Whatever way the program ends, the window title and the palette come back.
+struct ExitCase {
+  const char* Name;
+  const char* Key;  // typed after the fade, or nullptr: SIGTERM
+  int Code;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class ExitPath : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitPath, PutsTheTitleAndThePaletteBack) {
+  const ExitCase& c = GetParam();
+  PtyOptions options;
+  options.Term = "xterm-256color";
+  options.ColorTerm = "";
+  options.AnswerQueries = false;
+  options.PaletteQueries = true;
+  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  Probe p("fade", options);
+  uint32_t initial[16];
+  for (int i = 0; i < 16; ++i) initial[i] = p.T().PaletteColour(i);
+  ASSERT_TRUE(
+      p.T().WaitFor([&] { return p.T().Screen().find("faded") != std::string::npos; }, 15000))
+      << p.T().Screen();
+  EXPECT_EQ(p.T().Title(), "VeQ Application Generator");
+  EXPECT_NE(p.T().PaletteColour(4), initial[4]) << "the palette is the DAC's";
+  if (c.Key)
+    p.T().Send(c.Key);
+  else
+    p.T().Signal(SIGTERM);
+  EXPECT_EQ(p.T().WaitExit(), c.Code);
+  p.T().Pump(50);
+  const std::string& out = p.T().Output();
+  size_t push = out.find("\x1b[22;2t"), pop = out.rfind("\x1b[23;2t");
+  ASSERT_NE(push, std::string::npos);
+  EXPECT_LT(push, out.find("\x1b]2;VeQ Application Generator"));
+  ASSERT_NE(pop, std::string::npos);
+  EXPECT_GT(pop, out.rfind("\x1b]2;"));
+  size_t reset = out.rfind("\x1b]104\x1b\\");
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_GT(reset, out.rfind("\x1b]4;"));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(p.T().PaletteColour(i), initial[i]) << i;
+  EXPECT_FALSE(p.T().AltScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ExitPath,
+                         testing::Values(ExitCase{"quit", "q", 0},
+                                         ExitCase{"sigterm", nullptr, 128 + SIGTERM},
+                                         ExitCase{"crash", "c", 128 + SIGSEGV}),
+                         [](const testing::TestParamInfo<ExitCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
 TEST(TerminalHost, NotATerminalChangesNothing) {
   std::string command = std::string(VEQ_PROBE_PATH) + " idle < /dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");

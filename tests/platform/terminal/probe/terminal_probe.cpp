@@ -6,7 +6,8 @@
 //   screen FILE  all 256 glyphs in many colours, a changed DAC colour, a cursor; writes what text
 //                memory and the DAC hold; keys: c moves the cursor, h/u/o set the shapes,
 //                d changes a DAC colour again, b sounds tones, q ends
-//   fade FILE    a fade out and in of a full screen; writes their real durations (microseconds)
+//   fade FILE    a fade out and in of a full screen; writes their real durations (microseconds);
+//                keys: q ends, c crashes
 //   mouse FILE   the mouse driver's event handler; every call as "x y buttons"
 //   error        a report file that cannot be created: the run-time error
 //   crash        text on the screen, then a crash
@@ -149,7 +150,11 @@ void FadeProbe() {
   uint64_t in_end = pc::NowMicros();
   Line(std::to_string(out_end - start) + " " + std::to_string(in_end - out_end));
   pc::WriteLine("faded");
-  for (;;) pc::ReadKey();
+  for (;;) {
+    uint8_t key = pc::ReadKey();
+    if (key == 'q') pc::EndProgram(0);
+    if (key == 'c') raise(SIGSEGV);
+  }
 }
 
 void MouseHandler(pc::Registers& r) {
