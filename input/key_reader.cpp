@@ -21,9 +21,6 @@ constexpr int16_t kReferenceColumn = 40;
 constexpr int16_t kReferenceRow = 13;
 constexpr int16_t kVerticalDeadZone = 1;
 
-constexpr KeyCode kMouseUp = 128, kMouseDown = 129, kMouseLeft = 130, kMouseRight = 131;
-constexpr KeyCode kRightClick = 132, kLeftClick = 133;
-
 // Extended keys by scan code: the key code, or -1 for a key that is dropped.
 struct ScanRange {
   uint8_t First, Last;

@@ -5,6 +5,10 @@
 
 using KeyCode = uint8_t;
 
+// The key codes the mouse gives: a move up, down, left or right, and the two clicks.
+constexpr KeyCode kMouseUp = 128, kMouseDown = 129, kMouseLeft = 130, kMouseRight = 131;
+constexpr KeyCode kRightClick = 132, kLeftClick = 133;
+
 extern bool MouseKeys;
 extern int16_t HorizontalDeadZone;
 

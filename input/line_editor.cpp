@@ -14,7 +14,6 @@ VEQ_STATE KeyCode LastExitKey;
 namespace {
 
 constexpr KeyCode kBackspace = 8, kEnter = 13, kEsc = 27;
-constexpr KeyCode kMouseUp = 128, kMouseDown = 129, kMouseLeft = 130, kMouseRight = 131;
 constexpr KeyCode kHome = 199, kLeft = 203, kRight = 205, kEnd = 207, kIns = 210, kDel = 211;
 constexpr KeyCode kAltD = 160;
 

@@ -8,18 +8,6 @@ namespace {
 
 constexpr uint16_t kScreenBytes = pc::kTextBytes;
 
-// With interrupts already off: returns once the display is in a retrace where a cell can be
-// touched without snow (any moment of a vertical retrace, or the start of a horizontal one).
-void WaitForRetraceWindow() {
-  for (;;) {
-    const uint8_t status = pc::PortIn(pc::kInputStatusPort);
-    if (status & pc::kStatusVerticalRetrace) return;
-    if (!(status & pc::kStatusDisplayBlank)) break;  // the current horizontal retrace has ended
-  }
-  while (!(pc::PortIn(pc::kInputStatusPort) & pc::kStatusDisplayBlank)) {
-  }
-}
-
 // The number of the count cells from offset that lie within the screen page.
 uint16_t CellsOnScreen(uint16_t offset, uint16_t count) {
   const uint16_t start = VideoState.ScreenOffset;

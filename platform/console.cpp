@@ -8,10 +8,6 @@
 #include "platform/registers.h"
 
 namespace pc {
-namespace detail {
-bool KeyWaiting();
-uint16_t TakeKey();
-}  // namespace detail
 
 namespace {
 

@@ -3,11 +3,6 @@
 #include "platform/registers.h"
 
 namespace pc {
-namespace detail {
-bool KeyWaiting();
-uint16_t TakeKey();
-void FlushKeys();
-}  // namespace detail
 
 void Int21(Registers& r) {
   detail::Service();

@@ -118,4 +118,10 @@ void ResetVga();
 void ResetMouseDriver();
 void ResetKeyboard();
 
+// The keyboard buffer as the BIOS and DOS take from it: a key waiting, the next key (character
+// in the low byte, scan code in the high byte), and emptying it.
+bool KeyWaiting();
+uint16_t TakeKey();
+void FlushKeys();
+
 }  // namespace pc::detail

@@ -61,12 +61,6 @@ void CopyToMemory(uint16_t seg, uint16_t off, const void* src, size_t count) {
     WriteByte(Linear(seg, static_cast<uint16_t>(off + i)), bytes[i]);
 }
 
-void CopyFromMemory(void* dst, uint16_t seg, uint16_t off, size_t count) {
-  uint8_t* bytes = static_cast<uint8_t*>(dst);
-  for (size_t i = 0; i < count; ++i)
-    bytes[i] = ReadByte(Linear(seg, static_cast<uint16_t>(off + i)));
-}
-
 const uint8_t* RamAt(uint32_t linear) {
   return &detail::M().Ram[linear & 0xFFFFF];
 }

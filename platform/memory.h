@@ -28,9 +28,8 @@ void PokeB(uint16_t seg, uint16_t off, uint8_t value);
 // 16-bit access, low byte first; one store, so a mouse handler never sees half a cell.
 uint16_t PeekW(uint16_t seg, uint16_t off);
 void PokeW(uint16_t seg, uint16_t off, uint16_t value);
-// Block copies (the offset wraps within the segment).
+// A block copy (the offset wraps within the segment).
 void CopyToMemory(uint16_t seg, uint16_t off, const void* src, size_t count);
-void CopyFromMemory(void* dst, uint16_t seg, uint16_t off, size_t count);
 
 // Direct view of RAM for hosts and tests (not through the A000h window).
 const uint8_t* RamAt(uint32_t linear);

@@ -90,6 +90,19 @@ void ResetMouseDriver() {
   M().Mouse.Y = 100;
 }
 
+namespace {
+
+// Marks the machine as inside the mouse handler for as long as it lives.
+struct InHandlerScope {
+  explicit InHandlerScope(Machine& m) : TheMachine(m) { TheMachine.InHandler = true; }
+  ~InHandlerScope() { TheMachine.InHandler = false; }
+  InHandlerScope(const InHandlerScope&) = delete;
+  InHandlerScope& operator=(const InHandlerScope&) = delete;
+  Machine& TheMachine;
+};
+
+}  // namespace
+
 void DispatchMouseEvents() {
   Machine& m = M();
   MouseDriverState& d = m.Mouse;
@@ -103,15 +116,12 @@ void DispatchMouseEvents() {
     r.bx = call.Buttons;
     r.cx = call.X;
     r.dx = call.Y;
-    m.InHandler = true;
     FarProc handler = d.Handler;
-    try {
+    {
+      // Out of the handler however it leaves, a program end thrown from inside it included.
+      InHandlerScope in_handler(m);
       handler(r);
-    } catch (...) {
-      m.InHandler = false;
-      throw;
     }
-    m.InHandler = false;
     NoteActivity();
   }
 }

@@ -6,8 +6,6 @@
 
 namespace pc {
 
-constexpr int kDacEntries = 256;
-
 // The DAC: 256 colours of red, green, blue, 6 bits each (0..63).
 const uint8_t* DacColours();  // 768 bytes
 // The attribute controller's palette registers: attribute colour 0..15 -> DAC index.

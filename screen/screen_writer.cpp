@@ -39,19 +39,7 @@ bool EgaVgaPresent() {
 // vertical one) with interrupts off, then store the whole cell at once.
 void StoreCellInRetrace(uint16_t offset, uint16_t cell) {
   pc::DisableInterrupts();
-  bool window_open = false;
-  for (;;) {
-    uint8_t status = pc::PortIn(pc::kInputStatusPort);
-    if (status & pc::kStatusVerticalRetrace) {
-      window_open = true;
-      break;
-    }
-    if (!(status & pc::kStatusDisplayBlank)) break;  // the current horizontal retrace has ended
-  }
-  if (!window_open) {
-    while (!(pc::PortIn(pc::kInputStatusPort) & pc::kStatusDisplayBlank)) {
-    }
-  }
+  WaitForRetraceWindow();
   pc::PokeW(VideoState.ScreenSegment, offset, cell);
   pc::EnableInterrupts();
 }
@@ -78,6 +66,16 @@ void WriteText(int col, int row, uint8_t attr, const String80& text) {
 }
 
 }  // namespace
+
+void WaitForRetraceWindow() {
+  for (;;) {
+    const uint8_t status = pc::PortIn(pc::kInputStatusPort);
+    if (status & pc::kStatusVerticalRetrace) return;
+    if (!(status & pc::kStatusDisplayBlank)) break;  // the current horizontal retrace has ended
+  }
+  while (!(pc::PortIn(pc::kInputStatusPort) & pc::kStatusDisplayBlank)) {
+  }
+}
 
 void InitScreenWriter() {
   pc::Registers regs;

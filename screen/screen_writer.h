@@ -14,6 +14,9 @@ struct VideoStateRecord {
 extern VideoStateRecord VideoState;
 
 void InitScreenWriter();
+// With interrupts already off: returns once the display is in a retrace where a cell can be
+// touched without snow (any moment of a vertical retrace, or the start of a horizontal one).
+void WaitForRetraceWindow();
 uint8_t MakeAttr(uint8_t fore, uint8_t back);
 String80 RepeatChar(uint8_t count, uint8_t ch);
 void WriteAt(uint8_t col, uint8_t row, uint8_t attr, const String& text);
