@@ -1,13 +1,58 @@
 #include "platform/window/speaker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace window {
+namespace {
+
+// Standard error sent to /dev/null while it lives: the sound libraries write their complaints
+// there directly (ALSA with no card, the sound servers with no session).
+class QuietStandardError {
+ public:
+  explicit QuietStandardError(bool quiet) {
+    if (!quiet) return;
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+bool Speaker::Verbose() {
+  const char* value = std::getenv("VEQAPP_VERBOSE");
+  return value && *value && std::strcmp(value, "0") != 0;
+}
 
 Speaker::~Speaker() {
   Close();
 }
 
 bool Speaker::Open() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  const bool verbose = Verbose();
+  QuietStandardError quiet(!verbose);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (verbose) std::fprintf(stderr, "veqapp-window: no sound (%s)\n", SDL_GetError());
+    return false;
+  }
   SDL_AudioSpec want{}, have{};
   want.freq = 48000;
   want.format = AUDIO_S16SYS;
@@ -17,6 +62,7 @@ bool Speaker::Open() {
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
+    if (verbose) std::fprintf(stderr, "veqapp-window: no sound (%s)\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
@@ -27,6 +73,7 @@ bool Speaker::Open() {
 
 void Speaker::Close() {
   if (device_ == 0) return;
+  QuietStandardError quiet(!Verbose());
   SDL_CloseAudioDevice(device_);
   device_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,4 +1,6 @@
-// The PC speaker through the audio device. Without a device the speaker is silent.
+// The PC speaker through the audio device. Without a device the speaker is silent, and quietly
+// so: the sound system's complaints are kept off standard error unless the user asks for them
+// with VEQAPP_VERBOSE set (to anything but empty or 0), which also names why there is no sound.
 #pragma once
 
 #include <SDL.h>
@@ -19,6 +21,8 @@ class Speaker {
 
   // Opens the audio device; false (and silence from then on) when there is none.
   bool Open();
+  // Whether the user asked to hear about the sound system.
+  static bool Verbose();
   void Close();
   void Sound(uint16_t hz) { hz_.store(hz); }
 
