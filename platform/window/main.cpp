@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
   int answered = pc::AnswerCommandLine(pc::Program::Window, argc - 1, argv + 1);
   if (answered >= 0) return answered;
-  window::WindowHost host;
+  // Kept out of the stack: the host holds the pictures it hands between its threads.
+  static window::WindowHost host;
   std::string error;
   if (!host.Open(error)) {
     std::fprintf(stderr,
@@ -22,5 +23,5 @@ int main(int argc, char** argv) {
                  error.c_str());
     return pc::kExitNoScreen;
   }
-  return pc::RunProgram(host, {.MousePresent = true, .VgaDisplayQueries = true}, VeqMain);
+  return host.Run({.MousePresent = true, .VgaDisplayQueries = true}, VeqMain);
 }

@@ -33,7 +33,11 @@ bool Video::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 360, 270);
-  // Paced by the display's vertical sync where there is one.
+  // The software renderer draws into the window's own surface: stacking an OpenGL texture
+  // under that surface (SDL's default on X11) only costs more.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Paced by the display's vertical sync where there is one; the program's time does not wait
+  // for it, as presenting runs on the window's own thread.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -42,78 +46,68 @@ bool Video::Open(std::string& error) {
     Close();
     return false;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
-  targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                             kFrameWidth, kFrameHeight);
-  if (!frame_) {
-    error = SDL_GetError();
-    Close();
-    return false;
-  }
-  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-  pixels_.assign(kFramePixels, 0xFF000000u);
   return true;
 }
 
 void Video::Close() {
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  if (frame_) SDL_DestroyTexture(frame_);
+  if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  sharp_ = nullptr;
-  frame_ = nullptr;
+  texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
 }
 
-bool Video::EnsureSharpTexture(const Prescale& scale) {
-  if (sharp_ && sharp_scale_.X == scale.X && sharp_scale_.Y == scale.Y) return true;
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                             kFrameWidth * scale.X, kFrameHeight * scale.Y);
-  sharp_scale_ = scale;
-  if (!sharp_) return false;
-  SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+bool Video::FitPicture(const Rect& picture) {
+  if (texture_ && scaler_.Width() == picture.W && scaler_.Height() == picture.H) return false;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  scaler_.SetSize(picture.W, picture.H);
+  if (picture.W <= 0 || picture.H <= 0) return true;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               picture.W, picture.H);
+  if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   return true;
 }
 
-bool Video::Present(const TextFrame& frame, std::vector<uint32_t>* readback) {
-  const bool blinks = DrawFrame(frame, pixels_.data());
-  if (!renderer_) return blinks;
-  SDL_UpdateTexture(frame_, nullptr, pixels_.data(), kFrameWidth * 4);
+void Video::Present(const IndexedPicture& picture, const PictureColours& colours,
+                    const CellMask& changed, bool whole, std::vector<uint32_t>* readback) {
+  if (!renderer_) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const Rect picture = PictureRect(ow, oh);
-  const SDL_Rect dst{picture.X, picture.Y, picture.W, picture.H};
-  const Prescale scale = SharpPrescale(picture);
-  const bool exact = picture.W == kFrameWidth * scale.X && picture.H == kFrameHeight * scale.Y;
-
+  const Rect place = PictureRect(ow, oh);
+  if (FitPicture(place)) whole = true;
+  // The rows that changed, scaled straight into the texture.
+  int first = 0, last = place.H - 1;
+  if (texture_ && (whole || scaler_.ChangedRows(changed, first, last))) {
+    const SDL_Rect band{0, first, place.W, last - first + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {
+      scaler_.ScaleRows(picture, colours, first, last, static_cast<uint32_t*>(pixels), pitch / 4);
+      SDL_UnlockTexture(texture_);
+    }
+  }
+  // The picture and black bars beside it: the renderer's picture is drawn whole every time.
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (!exact && targets_ && EnsureSharpTexture(scale)) {
-    // Whole-number enlargement with sharp pixels, then a smooth step down to the picture's
-    // size, so that no pixel row comes out thicker than its neighbours.
-    // The viewport is set anew after each switch of target: the one SDL keeps for the window
-    // can be from before a change of the window's size.
-    SDL_SetRenderTarget(renderer_, sharp_);
-    SDL_RenderSetViewport(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetViewport(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, sharp_, nullptr, &dst);
-  } else {
-    SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
-  }
+  const SDL_Rect bars[4] = {{0, 0, ow, place.Y},
+                            {0, place.Y + place.H, ow, oh - place.Y - place.H},
+                            {0, place.Y, place.X, place.H},
+                            {place.X + place.W, place.Y, ow - place.X - place.W, place.H}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+  const SDL_Rect dst{place.X, place.Y, place.W, place.H};
+  if (texture_)
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  else
+    SDL_RenderClear(renderer_);
   if (readback) {
     readback->assign(static_cast<size_t>(ow) * oh, 0);
     SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readback->data(), ow * 4);
   }
   SDL_RenderPresent(renderer_);
-  return blinks;
 }
 
 void Video::ToggleFullScreen() {

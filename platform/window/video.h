@@ -1,5 +1,7 @@
-// The window and its picture: the frame drawn from the virtual PC, enlarged with sharp pixels
-// to the VGA's 4:3 shape, centred in the window, and switched to full screen and back.
+// The window and its picture: the indexed picture of the virtual PC scaled to the VGA's 4:3
+// shape, centred in the window, and switched to full screen and back. The picture is kept at its
+// size in the window, so that a frame where a few cells changed scales and uploads their rows
+// alone.
 #pragma once
 
 #include <SDL.h>
@@ -8,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/frame.h"
 #include "platform/window/layout.h"
+#include "platform/window/picture.h"
 
 namespace window {
 
@@ -24,9 +26,10 @@ class Video {
   bool Open(std::string& error);
   void Close();
 
-  // Draws this frame and shows it. Returns true when something on it blinks. When readback is
-  // given, it receives the window's pixels (0xFFRRGGBB rows) as they are shown.
-  bool Present(const TextFrame& frame, std::vector<uint32_t>* readback = nullptr);
+  // Shows the picture: the cells in changed scaled anew, or all of it when whole. When readback
+  // is given, it receives the window's pixels (0xFFRRGGBB rows) as they are shown.
+  void Present(const IndexedPicture& picture, const PictureColours& colours,
+               const CellMask& changed, bool whole, std::vector<uint32_t>* readback = nullptr);
 
   void ToggleFullScreen();
   bool FullScreen() const;
@@ -38,19 +41,15 @@ class Video {
   Size WindowSize() const;
   // The size of what Present's readback covers.
   void OutputSize(int& w, int& h) const;
-  const uint32_t* FramePixels() const { return pixels_.data(); }
 
  private:
-  bool EnsureSharpTexture(const Prescale& scale);
+  bool FitPicture(const Rect& picture);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;
-  SDL_Texture* sharp_ = nullptr;  // the frame enlarged by whole numbers, then smoothed down
-  Prescale sharp_scale_{0, 0};
-  bool targets_ = false;  // the renderer can draw into textures
+  SDL_Texture* texture_ = nullptr;  // the picture at its size in the window
+  PictureScaler scaler_;
   int pointer_shown_ = -1;
-  std::vector<uint32_t> pixels_;
 };
 
 }  // namespace window

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "platform/mouse_driver.h"
 
 namespace window {
@@ -35,16 +35,15 @@ uint8_t ButtonBit(uint8_t sdl_button) {
 }  // namespace
 
 WindowHost::WindowHost()
-    : keys_([this](PcKey key) {
+    : clock_start_(SteadyMicros()), keys_([this](PcKey key) {
         pc::PushKey(key.Character, key.ScanCode);
         input_ = true;
-      }),
-      clock_start_(SteadyMicros()) {
+      }) {
   tzset();  // the time zone read now: the date's look-up later allocates nothing
 }
 
 WindowHost::~WindowHost() {
-  control_.reset();
+  if (program_.joinable()) program_.join();
   speaker_.Close();
   video_.Close();
   SDL_Quit();
@@ -53,10 +52,160 @@ WindowHost::~WindowHost() {
 bool WindowHost::Open(std::string& error) {
   if (!video_.Open(error)) return false;
   speaker_.Open();  // no audio device: the speaker stays silent
-  control_.reset(TestControl::FromEnvironment());
+  wake_event_ = SDL_RegisterEvents(1);
   SDL_StartTextInput();
   return true;
 }
+
+// ---- The window's thread ----
+
+int WindowHost::Run(const pc::MachineConfig& config, void (*entry)()) {
+  program_ = std::thread([this, config, entry] {
+    const int status = pc::RunProgram(*this, config, entry);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      program_done_ = true;
+      exit_status_ = status;
+    }
+    WakeWindow();
+  });
+  for (;;) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 500)) {
+      do WindowEvent(event);
+      while (SDL_PollEvent(&event));
+    }
+    window_woken_ = false;
+    video_.ShowSystemPointer(pointer_wanted_.load() != 0);
+    int toggles;
+    bool done;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      toggles = fullscreen_toggles_;
+      fullscreen_toggles_ = 0;
+      done = program_done_;
+    }
+    for (; toggles > 0; --toggles) video_.ToggleFullScreen();
+    if (done) break;
+    PresentPending();
+  }
+  program_.join();
+  if (!error_text_.empty() && ShowsErrorBox())
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "VeQ Application Generator", error_text_.c_str(),
+                             nullptr);
+  return exit_status_;
+}
+
+void WindowHost::WakeWindow() {
+  if (window_woken_.exchange(true)) return;
+  SDL_Event wake{};
+  wake.type = wake_event_;
+  SDL_PushEvent(&wake);
+}
+
+void WindowHost::ToProgram(const SDL_Event& event, int screen_x, int screen_y, uint16_t mods) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A program that takes no input for this long loses the oldest of it, as a PC would.
+    if (inbox_count_ == kInboxSize) {
+      inbox_first_ = (inbox_first_ + 1) % kInboxSize;
+      --inbox_count_;
+    }
+    InputEvent& slot = inbox_[(inbox_first_ + inbox_count_++) % kInboxSize];
+    slot.Event = event;
+    slot.ScreenX = screen_x;
+    slot.ScreenY = screen_y;
+    slot.Mods = mods;
+  }
+  program_cv_.notify_one();
+}
+
+void WindowHost::WindowEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // Closing the window ends the program at once, as closing its terminal would.
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        close_ = true;
+      }
+      program_cv_.notify_one();
+      return;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: {
+          std::lock_guard<std::mutex> lock(mutex_);
+          close_ = true;
+          program_cv_.notify_one();
+          break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          redraw_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          ToProgram(event, 0, 0, static_cast<uint16_t>(SDL_GetModState()));
+          break;
+        default:
+          break;
+      }
+      return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+      ToProgram(event);
+      return;
+    case SDL_MOUSEMOTION: {
+      const ScreenPoint p =
+          PointerOnScreen(event.motion.x, event.motion.y, video_.PictureInWindow());
+      ToProgram(event, p.X, p.Y);
+      return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const ScreenPoint p =
+          PointerOnScreen(event.button.x, event.button.y, video_.PictureInWindow());
+      ToProgram(event, p.X, p.Y);
+      return;
+    }
+    default:
+      if (event.type != wake_event_) OtherEvent(event);
+      return;
+  }
+}
+
+void WindowHost::PresentPending() {
+  bool fresh = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (handed_new_) {
+      std::memcpy(shown_picture_.Dots, handed_picture_.Dots, sizeof shown_picture_.Dots);
+      shown_changed_.Add(handed_changed_);
+      handed_changed_.Clear();
+      if (!(handed_colours_ == shown_colours_)) redraw_ = true;
+      shown_colours_ = handed_colours_;
+      shown_frame_ = handed_frame_;
+      shown_serial_ = handed_serial_;
+      handed_new_ = false;
+      shown_any_ = true;
+      fresh = true;
+    }
+  }
+  if (!shown_any_ || (!fresh && !redraw_)) return;
+  video_.Present(shown_picture_, shown_colours_, shown_changed_, redraw_);
+  shown_changed_.Clear();
+  redraw_ = false;
+  AfterPresent();
+}
+
+void WindowHost::PresentAgain(std::vector<uint32_t>* readback) {
+  if (!shown_any_) return;
+  video_.Present(shown_picture_, shown_colours_, shown_changed_, redraw_, readback);
+  shown_changed_.Clear();
+  redraw_ = false;
+}
+
+// ---- The program's thread ----
 
 uint64_t WindowHost::NowMicros() {
   return SteadyMicros() - clock_start_;
@@ -68,93 +217,109 @@ uint64_t WindowHost::FrameStart(uint64_t frame) {
   return now - std::min(now, machine_now) + frame * pc::kFrameMicros;
 }
 
-void WindowHost::PresentNow(std::vector<uint32_t>* readback) {
+uint64_t WindowHost::PublishPicture() {
   const TextFrame frame = MachineFrame();
-  blinks_ = video_.Present(frame, readback);
-  CopySources(frame, shown_);
-  presented_frame_ = frame.FrameNumber;
-  presented_ = true;
-  redraw_ = false;
+  blinks_ = UpdatePicture(frame, picture_, picture_sources_, changed_);
+  const PictureColours colours = ColoursOf(frame);
+  CopySources(frame, handed_sources_);
+  published_frame_ = frame.FrameNumber;
+  published_ = true;
+  uint64_t serial;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::memcpy(handed_picture_.Dots, picture_.Dots, sizeof picture_.Dots);
+    handed_changed_.Add(changed_);
+    handed_colours_ = colours;
+    handed_frame_ = frame.FrameNumber;
+    handed_new_ = true;
+    serial = ++handed_serial_;
+  }
+  WakeWindow();
+  return serial;
+}
+
+void WindowHost::WakeProgram() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    program_wake_ = true;
+  }
+  program_cv_.notify_one();
+}
+
+void WindowHost::SleepProgram(int ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  program_cv_.wait_for(lock, std::chrono::milliseconds(ms),
+                       [this] { return program_wake_ || close_; });
+  program_wake_ = false;
 }
 
 void WindowHost::Wait(uint64_t deadline_micros) {
   input_ = false;
   // The system draws its own pointer while its event handler is installed.
-  video_.ShowSystemPointer(!pc::MouseHandlerInstalled());
-  // A frame point: what changed since the last picture shows now, or, when a picture went out
-  // in this frame already, at the start of the next one. An unchanged picture is drawn again
-  // only when its blink phase turns.
+  pointer_wanted_ = !pc::MouseHandlerInstalled();
+  // A frame point: what changed since the last picture goes out now, or, when a picture went
+  // out in this frame already, at the start of the next one. An unchanged picture goes out
+  // again only when its blink phase turns.
   const uint64_t frame = pc::FrameNumber();
   bool pending = false;
-  if (!presented_ || redraw_ || !SameSources(MachineFrame(), shown_)) {
-    pending = presented_ && frame == presented_frame_ && !redraw_;
-    if (!pending) PresentNow();
-  } else if (blinks_ && frame / kCursorBlinkFrames != presented_frame_ / kCursorBlinkFrames) {
-    PresentNow();
+  if (!published_ || !SameSources(MachineFrame(), handed_sources_)) {
+    pending = published_ && frame == published_frame_;
+    if (!pending) PublishPicture();
+  } else if (blinks_ && frame / kCursorBlinkFrames != published_frame_ / kCursorBlinkFrames) {
+    PublishPicture();
   }
-  if (hold_black_) HoldWhileBlack();
 
   for (;;) {
-    DrainEvents();
+    AtFramePoint();
+    int count;
+    bool close;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      count = inbox_count_;
+      for (int i = 0; i < count; ++i) taken_[i] = inbox_[(inbox_first_ + i) % kInboxSize];
+      inbox_first_ = (inbox_first_ + count) % kInboxSize;
+      inbox_count_ = 0;
+      close = close_;
+    }
+    if (close) throw pc::ProgramEnd{1};
+    for (int i = 0; i < count; ++i) ProgramEvent(taken_[i]);
+    if (count > 0) keys_.EndOfEvents();
     if (input_) return;
+
     const uint64_t now = NowMicros();
     uint64_t present_at = UINT64_MAX;
-    if (redraw_) {
-      present_at = now;
-    } else if (pending) {
-      present_at = FrameStart(presented_frame_ + 1);
+    if (pending) {
+      present_at = FrameStart(published_frame_ + 1);
     } else if (blinks_) {
-      present_at = FrameStart((presented_frame_ / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
+      present_at = FrameStart((published_frame_ / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
     }
     if (present_at <= now) {
-      PresentNow();
+      PublishPicture();
       pending = false;
       continue;
     }
     if (now >= deadline_micros) return;
     const uint64_t wake = std::min(deadline_micros, present_at);
-    const int ms = static_cast<int>(std::min<uint64_t>((wake - now + 999) / 1000, 1000));
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
+    std::unique_lock<std::mutex> lock(mutex_);
+    program_cv_.wait_for(lock, std::chrono::microseconds(std::min<uint64_t>(wake - now, 1000000)),
+                         [this] { return inbox_count_ > 0 || close_ || program_wake_; });
+    program_wake_ = false;
   }
 }
 
-void WindowHost::DrainEvents() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
-  keys_.EndOfEvents();
-}
-
-void WindowHost::HandlePointer(int x, int y) {
-  const ScreenPoint p = PointerOnScreen(x, y, video_.PictureInWindow());
-  pc::ReportPointer(p.X, p.Y, buttons_);
-  input_ = true;
-}
-
-void WindowHost::HandleEvent(const SDL_Event& event) {
+void WindowHost::ProgramEvent(const InputEvent& input) {
+  const SDL_Event& event = input.Event;
   switch (event.type) {
-    case SDL_QUIT:
-      // Closing the window ends the program at once, as closing its terminal would.
-      throw pc::ProgramEnd{1};
-    case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          throw pc::ProgramEnd{1};
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-          redraw_ = true;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          pc::SetShiftFlags(keys_.ShiftFlags(static_cast<uint16_t>(SDL_GetModState())));
-          break;
-        default:
-          break;
-      }
+    case SDL_WINDOWEVENT:  // focus gained: the modifiers as they are now
+      pc::SetShiftFlags(keys_.ShiftFlags(input.Mods));
       return;
     case SDL_KEYDOWN:
       if (keys_.KeyDown(event.key.keysym.sym, event.key.keysym.mod)) {
-        if (!event.key.repeat) video_.ToggleFullScreen();
+        if (!event.key.repeat) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          ++fullscreen_toggles_;
+        }
+        WakeWindow();
         return;
       }
       pc::SetShiftFlags(keys_.ShiftFlags(event.key.keysym.mod));
@@ -168,21 +333,17 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       keys_.Text(event.text.text);
       return;
-    case SDL_MOUSEMOTION:
-      HandlePointer(event.motion.x, event.motion.y);
-      return;
     case SDL_MOUSEBUTTONDOWN:
       buttons_ = static_cast<uint8_t>(buttons_ | ButtonBit(event.button.button));
-      HandlePointer(event.button.x, event.button.y);
-      return;
+      break;
     case SDL_MOUSEBUTTONUP:
       buttons_ = static_cast<uint8_t>(buttons_ & ~ButtonBit(event.button.button));
-      HandlePointer(event.button.x, event.button.y);
-      return;
+      break;
     default:
-      if (control_ && event.type == control_->WakeEvent()) RunTestCommands();
-      return;
+      break;
   }
+  pc::ReportPointer(input.ScreenX, input.ScreenY, buttons_);
+  input_ = true;
 }
 
 pc::HostDate WindowHost::Today() {
@@ -201,9 +362,9 @@ void WindowHost::RuntimeError(int error_number, const char* message) {
   char text[320];
   std::snprintf(text, sizeof text, "Runtime error %d: %s", error_number, message);
   std::fprintf(stderr, "veqapp-window: %s\n", text);
-  // The window closes with the program; the report stays on screen until it is read.
-  if (!control_)
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "VeQ Application Generator", text, nullptr);
+  // Shown by the window's thread once the program has ended; the report stays on screen
+  // until it is read.
+  error_text_ = text;
 }
 
 }  // namespace window

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <thread>
 
-#ifndef VEQAPP_WINDOW_PATH
-#error "VEQAPP_WINDOW_PATH must name the veqapp-window program"
+#if !defined(VEQAPP_WINDOW_PATH) || !defined(VEQAPP_WINDOW_TEST_PATH)
+#error "VEQAPP_WINDOW_PATH and VEQAPP_WINDOW_TEST_PATH must name veqapp-window and its test program"
 #endif
 
 namespace windowtest {
@@ -207,7 +207,15 @@ WindowProgram::WindowProgram(const ProgramOptions& options) {
     } else {
       unsetenv(window::kTestControlVariable);
     }
-    execl(VEQAPP_WINDOW_PATH, VEQAPP_WINDOW_PATH, static_cast<char*>(nullptr));
+    for (const std::string& setting : options.Environment) {
+      const size_t equals = setting.find('=');
+      if (equals == std::string::npos)
+        unsetenv(setting.c_str());
+      else
+        setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+    const char* path = options.Control ? VEQAPP_WINDOW_TEST_PATH : VEQAPP_WINDOW_PATH;
+    execl(path, path, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(to[0]);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window/test_control.h"
+#include "tests/platform/window/test_program/test_control.h"
 
 namespace windowtest {
 
@@ -53,7 +53,10 @@ struct ProgramOptions {
   std::string Display;                       // empty: no display at all
   std::string AudioDriver = "veq-no-audio";  // an SDL audio driver; the default is none at all
   std::string RenderDriver;                  // an SDL render driver; empty: SDL's choice
-  bool Control = true;                       // open the test channel
+  // Run the tests' own program with its channel open; else veqapp-window itself, as shipped.
+  bool Control = true;
+  // More of the environment: NAME=VALUE, or NAME alone to unset it.
+  std::vector<std::string> Environment;
 };
 
 class WindowProgram {
@@ -78,6 +81,7 @@ class WindowProgram {
   // Waits for the program's end: its exit status, or -1 on time-out (the program is killed).
   int WaitExit(int timeout_ms = 30000);
   std::string ErrorOutput() const;  // what the program wrote to stdout and stderr
+  pid_t Pid() const { return pid_; }
   const std::string& Directory() const { return directory_; }
 
  private:

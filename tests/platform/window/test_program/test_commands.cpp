@@ -1,13 +1,16 @@
 // The window tests' commands (see test_control.h): input as the window system would give it,
-// and read-backs of the picture with the machine state it was drawn from.
+// and read-backs of the picture with the machine state it was drawn from. The commands come in
+// on the window's thread; what needs the machine is done on the program's thread at its next
+// frame point.
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/vga.h"
-#include "platform/window/window_host.h"
+#include "tests/platform/window/test_program/test_window_host.h"
 
 namespace window {
 namespace {
@@ -73,12 +76,19 @@ void PushTyped(const std::string& utf8) {
 
 }  // namespace
 
-void WindowHost::RunTestCommands() {
-  std::string line;
-  while (control_ && control_->NextCommand(line)) RunTestCommand(line);
+bool TestWindowHost::OpenControl() {
+  control_.reset(TestControl::FromEnvironment());
+  return control_ != nullptr;
 }
 
-void WindowHost::RunTestCommand(const std::string& line) {
+bool TestWindowHost::OtherEvent(const SDL_Event& event) {
+  if (!control_ || event.type != control_->WakeEvent()) return false;
+  std::string line;
+  while (control_->NextCommand(line)) RunTestCommand(line);
+  return true;
+}
+
+void TestWindowHost::RunTestCommand(const std::string& line) {
   std::istringstream in(line);
   std::string verb;
   in >> verb;
@@ -127,16 +137,29 @@ void WindowHost::RunTestCommand(const std::string& line) {
   } else if (verb == "size") {
     int w = 0, h = 0;
     in >> w >> h;
-    video_.SetWindowSize(w, h);
+    TheVideo().SetWindowSize(w, h);
   } else if (verb == "dump") {
     std::string prefix;
     in >> prefix;
-    Dump(prefix);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dump_prefix_ = prefix;
+      capture_wanted_ = true;
+    }
+    WakeProgram();
+    return;  // answered once the picture of the captured state has gone out
   } else if (verb == "hold-black") {
-    hold_black_ = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      hold_black_ = true;
+    }
     return;  // answered when the hold begins
   } else if (verb == "resume") {
-    held_ = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = false;
+    }
+    WakeProgram();
   } else if (verb == "close") {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -150,17 +173,42 @@ void WindowHost::RunTestCommand(const std::string& line) {
   control_->Reply("ok");
 }
 
-void WindowHost::Dump(const std::string& prefix) {
-  std::vector<uint32_t> shown;
-  PresentNow(&shown);
-  int ow = 0, oh = 0;
-  video_.OutputSize(ow, oh);
-  WritePpm(prefix + ".ppm", video_.FramePixels(), kFrameWidth, kFrameHeight);
-  WritePpm(prefix + "-window.ppm", shown.data(), ow, oh);
+// The program's thread: what the window's thread asked for.
+void TestWindowHost::AtFramePoint() {
+  bool capture, hold;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    capture = capture_wanted_;
+    capture_wanted_ = false;
+    hold = hold_black_;
+  }
+  if (capture) CaptureState();
+  if (!hold) return;
+  const uint8_t* dac = pc::DacColours();
+  for (int i = 0; i < 768; ++i)
+    if (dac[i]) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_black_ = false;
+    held_ = true;
+  }
+  control_->Reply("held");
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!held_) return;
+      capture = capture_wanted_;
+      capture_wanted_ = false;
+    }
+    if (capture) CaptureState();
+    SleepProgram(20);
+  }
+}
 
+// The program's thread: the machine's picture sources now, and the picture drawn from them.
+void TestWindowHost::CaptureState() {
   const TextFrame frame = MachineFrame();
-  static DumpedState state;
-  state = {};
+  DumpedState state{};
   std::memcpy(state.Magic, "VEQWIN1", 8);
   std::memcpy(state.Text, frame.Text, sizeof state.Text);
   std::memcpy(state.Dac, frame.Dac, sizeof state.Dac);
@@ -172,40 +220,80 @@ void WindowHost::Dump(const std::string& prefix) {
   state.CursorEnd = frame.CursorEnd;
   state.CharHeight = frame.CharHeight;
   state.HandlerInstalled = pc::MouseHandlerInstalled();
-  state.FullScreen = video_.FullScreen();
+  state.MouseX = pc::MouseDriverX();
+  state.MouseY = pc::MouseDriverY();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_ = state;
+    captured_ = false;
+  }
+  const uint64_t serial = PublishPicture();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.Serial = serial;
+    captured_ = true;
+  }
+  // The program waits while the window shows and reads back this very picture, so that no
+  // later one takes its place.
+  for (int waited = 0; waited < 5000; waited += 5) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!captured_) return;
+    }
+    SleepProgram(5);
+  }
+}
+
+// The window's thread: once the captured picture has gone out, shows it once more to read the
+// window back, and writes the dump.
+void TestWindowHost::AfterPresent() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!captured_ || ShownSerial() < state_.Serial) return;
+  }
+  WriteDump();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    captured_ = false;
+  }
+  WakeProgram();
+}
+
+void TestWindowHost::WriteDump() {
+  DumpedState state;
+  std::string prefix;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state = state_;
+    prefix = dump_prefix_;
+  }
+  std::vector<uint32_t> shown;
+  PresentAgain(&shown);
+  int ow = 0, oh = 0;
+  TheVideo().OutputSize(ow, oh);
+  std::vector<uint32_t> frame(kFramePixels);
+  ColourPicture(ShownPicture(), ShownColours(), frame.data());
+  WritePpm(prefix + ".ppm", frame.data(), kFrameWidth, kFrameHeight);
+  WritePpm(prefix + "-window.ppm", shown.data(), ow, oh);
+
+  state.FrameNumber = ShownFrame();
+  state.FullScreen = TheVideo().FullScreen();
   state.SystemPointerShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
-  state.FrameNumber = presented_frame_;
-  const Rect picture = video_.PictureInWindow();
+  const Rect picture = TheVideo().PictureInWindow();
   state.PictureX = picture.X;
   state.PictureY = picture.Y;
   state.PictureW = picture.W;
   state.PictureH = picture.H;
-  Size window_size = video_.WindowSize();
+  const Size window_size = TheVideo().WindowSize();
   state.WindowW = window_size.W;
   state.WindowH = window_size.H;
   state.OutputW = ow;
   state.OutputH = oh;
-  state.MouseX = pc::MouseDriverX();
-  state.MouseY = pc::MouseDriverY();
   if (FILE* f = std::fopen((prefix + ".state").c_str(), "wb")) {
     std::fwrite(&state, sizeof state, 1, f);
     std::fclose(f);
   }
-}
-
-void WindowHost::HoldWhileBlack() {
-  const uint8_t* dac = pc::DacColours();
-  for (int i = 0; i < 768; ++i)
-    if (dac[i]) return;
-  hold_black_ = false;
-  held_ = true;
-  control_->Reply("held");
-  while (held_) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 20)) HandleEvent(event);
-    DrainEvents();
-    if (redraw_) PresentNow();
-  }
+  control_->Reply("ok");
 }
 
 }  // namespace window

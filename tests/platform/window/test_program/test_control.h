@@ -1,6 +1,6 @@
-// The window tests' channel into the real program, opened only when the environment variable
-// VEQAPP_WINDOW_TEST_CONTROL names two open descriptors as "IN,OUT". Commands come one a line
-// on IN; each is answered by one line on OUT:
+// The window tests' channel into their own program (veqapp-window's host with this channel),
+// opened when the environment variable VEQAPP_WINDOW_TEST_CONTROL names two open descriptors as
+// "IN,OUT". Commands come one a line on IN; each is answered by one line on OUT:
 //   type TEXT                 keys and text input as typing TEXT (UTF-8) gives them   -> ok
 //   key NAME [shift|ctrl|alt|ralt|num]...  a key press and release (SDL key name)     -> ok
 //   move X Y                  the pointer to (X, Y) of the window                       -> ok
@@ -38,7 +38,8 @@ struct DumpedState {
   uint8_t HandlerInstalled;
   uint8_t FullScreen;
   uint8_t SystemPointerShown;  // the window system's own pointer, over the window
-  uint64_t FrameNumber;
+  uint64_t FrameNumber;        // of the picture dumped
+  uint64_t Serial;             // the picture's number among those the program handed over
   int32_t PictureX, PictureY, PictureW, PictureH;  // in window coordinates
   int32_t WindowW, WindowH;
   int32_t OutputW, OutputH;  // size of PREFIX-window.ppm
@@ -53,6 +54,7 @@ class TestControl {
 
   // Takes the next command that has come in, if any.
   bool NextCommand(std::string& line);
+  // Any thread.
   void Reply(const std::string& line);
   // The SDL event that wakes the program's wait when a command comes in.
   uint32_t WakeEvent() const { return wake_event_; }
@@ -63,7 +65,7 @@ class TestControl {
 
   int in_, out_;
   uint32_t wake_event_;
-  std::mutex mutex_;
+  std::mutex mutex_, reply_mutex_;
   std::deque<std::string> commands_;
   std::atomic<bool> stop_{false};
   std::thread reader_;

@@ -1,4 +1,4 @@
-#include "platform/window/test_control.h"
+#include "tests/platform/window/test_program/test_control.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -60,6 +60,7 @@ bool TestControl::NextCommand(std::string& line) {
 }
 
 void TestControl::Reply(const std::string& line) {
+  std::lock_guard<std::mutex> lock(reply_mutex_);
   std::string text = line + "\n";
   const char* p = text.data();
   size_t left = text.size();
