@@ -3,11 +3,15 @@
 //   - CPU used while veqapp waits at the main menu;
 //   - bytes written for one main-menu highlight change, and the smallest output that redraws
 //     the cells that change;
-//   - bytes written for one step of a fade;
+//   - bytes written for one step of a fade, in 24-bit, 256 and 16 colours and in the terminal's
+//     palette;
+//   - bytes for a highlight change and for a keystroke in a field, in 25 rows and in a view of
+//     24;
 //   - the fade's real duration on the terminal host.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -44,12 +48,13 @@ double CpuSeconds(pid_t pid) {
 
 // The program up to its main menu.
 bool ToMainMenu(PtyTerminal& t) {
-  if (!t.WaitFor([&] { return t.RowText(22).find("1\u00b79\u00b79\u00b74") != std::string::npos; },
+  // Anywhere on the screen: in a view of fewer rows the page's rows stand higher.
+  if (!t.WaitFor([&] { return t.Screen().find("1\u00b79\u00b79\u00b74") != std::string::npos; },
                  20000))
     return false;
   t.WaitQuiet(300);
   t.Send(" ");
-  if (!t.WaitFor([&] { return t.RowText(12).find("About VeQ") != std::string::npos; }, 20000))
+  if (!t.WaitFor([&] { return t.Screen().find("About VeQ") != std::string::npos; }, 20000))
     return false;
   t.WaitQuiet(500);
   return true;
@@ -229,6 +234,154 @@ void FadeStepBytes(benchmark::State& state) {
   }
 }
 BENCHMARK(FadeStepBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The ways of drawing colours, as a terminal that answers as the mode needs.
+struct ColourMode {
+  const char* Name;
+  terminal::Capabilities Caps;
+  terminal_test::PtyOptions Options;
+};
+
+ColourMode ModeOf(int mode) {
+  using terminal::ColourDepth;
+  terminal_test::PtyOptions quiet;  // answers only the device attributes (and the palette)
+  quiet.ColorTerm = "";
+  quiet.AnswerQueries = false;
+  quiet.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  ColourMode m{"24-bit", {}, {}};
+  switch (mode) {
+    case 1:
+      m = {"256", {ColourDepth::Palette256}, quiet};
+      m.Options.Term = "xterm-256color";
+      break;
+    case 2:
+      m = {"16", {ColourDepth::Ansi16}, quiet};
+      m.Options.Term = "xterm";
+      break;
+    case 3:
+      m = {"palette", {ColourDepth::Palette256}, quiet};
+      m.Caps.Palette = true;
+      m.Options.Term = "xterm-256color";
+      m.Options.PaletteQueries = true;
+      break;
+    default:
+      break;
+  }
+  return m;
+}
+
+// Every step of a fade out from the main menu, as the fader makes them (each DAC component
+// lowered by one, down to 0), through the renderer in each colour mode; and a whole fade out
+// and in of the real program in a terminal that answers as that mode needs.
+void FadeStepBytesByMode(benchmark::State& state) {
+  ColourMode mode = ModeOf(static_cast<int>(state.range(0)));
+  state.SetLabel(mode.Name);
+  for (auto _ : state) {
+    headless::Session s(VeqMain, TerminalLike());
+    s.Advance(8000);
+    s.Key("Space");
+    s.Advance(3000);
+    Frame frame;
+    Capture(frame);
+    terminal::Renderer r;
+    r.Configure(mode.Caps);
+    std::string out;
+    r.Render(frame, out);
+    size_t total = 0, largest = 0, drawn_steps = 0;
+    for (int step = 0; step < 63; ++step) {
+      for (uint32_t& c : frame.Colours) {
+        uint32_t lowered = 0;
+        for (int shift : {16, 8, 0}) {
+          uint32_t six = (((c >> shift) & 255) * 63 + 127) / 255;  // the DAC's 6 bits again
+          if (six > 0) --six;
+          lowered |= (six * 255 / 63) << shift;
+        }
+        c = lowered;
+      }
+      out.clear();
+      r.Render(frame, out);
+      total += out.size();
+      largest = std::max(largest, out.size());
+      drawn_steps += !out.empty();
+    }
+    state.counters["bytes_per_step"] = static_cast<double>(total) / 63.0;
+    state.counters["bytes_largest_step"] = static_cast<double>(largest);
+    state.counters["steps_drawn"] = static_cast<double>(drawn_steps);
+
+    PtyTerminal t(VEQAPP_PATH, mode.Options);
+    if (!ToMainMenu(t)) {
+      state.SkipWithError("the main menu did not appear");
+      return;
+    }
+    t.ClearOutput();
+    t.Send("\r");  // About: a fade out and a fade in
+    t.WaitQuiet(500);
+    state.counters["bytes_per_step_veqapp"] = static_cast<double>(t.Output().size()) / 128.0;
+  }
+}
+BENCHMARK(FadeStepBytesByMode)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A highlight change on the main menu and a letter typed into the first field of a form, drawn
+// in a terminal of 25 rows and in one of 24 (the view): through the renderer fed with the
+// headless host's screens from the page's first frame, and the highlight through the real
+// program.
+void ViewChangeBytes(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    headless::Session s(VeqMain, TerminalLike());
+    terminal::Renderer r;
+    r.Resize(80, rows);
+    std::string out;
+    Frame frame;
+    auto draw = [&] {
+      Capture(frame);
+      out.clear();
+      r.Render(frame, out);
+      return out.size();
+    };
+    s.Advance(8000);
+    s.Key("Space");
+    s.Advance(3000);
+    draw();
+    s.Key("Down");
+    s.Advance(500);
+    state.counters["bytes_highlight"] = static_cast<double>(draw());
+    s.Key("Up");
+    s.Advance(500);
+    draw();
+    s.Keys({"Down", "Enter"});  // the position menu
+    s.Advance(3000);
+    draw();
+    s.Key("Enter");  // the first position's form, its first field open
+    s.Advance(5000);
+    draw();
+    s.Type("W");
+    s.Advance(300);
+    state.counters["bytes_keystroke"] = static_cast<double>(draw());
+    // The letter stands left of the cursor, which moved on.
+    if (frame.CursorColumn == 0 ||
+        frame.Text[(frame.CursorRow * 80 + frame.CursorColumn - 1) * 2] != 'W') {
+      state.SkipWithError("the letter did not reach a field");
+      return;
+    }
+    s.Type("i");
+    s.Advance(300);
+    state.counters["bytes_second_keystroke"] = static_cast<double>(draw());
+
+    terminal_test::PtyOptions options;
+    options.Rows = rows;
+    PtyTerminal t(VEQAPP_PATH, options);
+    if (!ToMainMenu(t)) {
+      state.SkipWithError("the main menu did not appear");
+      return;
+    }
+    t.ClearOutput();
+    t.Send("\x1b[B");
+    t.WaitQuiet(300);
+    state.counters["bytes_highlight_veqapp"] = static_cast<double>(t.Output().size());
+  }
+}
+BENCHMARK(ViewChangeBytes)->Arg(25)->Arg(24)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void FadeDuration(benchmark::State& state) {
   for (auto _ : state) {
