@@ -1,0 +1,149 @@
+// An installation into a temporary root (DESTDIR) as a packager makes it: exactly the programs
+// and their files, the installed programs working from any directory with nothing from the
+// build tree, a valid desktop entry with its icon, and an uninstallation by the manifest.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/install/installed_files.h"
+#include "tests/platform/terminal/pty_terminal.h"
+#include "tests/programs/run_program.h"
+
+namespace install_test {
+namespace {
+
+namespace fs = std::filesystem;
+using programs_test::Finished;
+using programs_test::RunShell;
+using programs_test::RunWithoutTerminal;
+
+// Installs this build under root with the prefix /usr; the command's output when it fails.
+std::string Install(const fs::path& root) {
+  Finished run =
+      RunShell("DESTDIR=" + root.string() + " cmake --install " VEQ_BUILD_DIR " --prefix /usr");
+  return run.ExitCode == 0 ? "" : run.Out;
+}
+
+class Installed : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(root_.Path().empty());
+    ASSERT_EQ(Install(root_.Path()), "");
+  }
+  fs::path Usr() const { return root_.Path() / "usr"; }
+  TemporaryFolder root_{"root"};
+};
+
+TEST_F(Installed, HoldsExactlyTheProgramsAndTheirFiles) {
+  EXPECT_EQ(FilesBelow(Usr()), ExpectedFiles());
+  for (const std::string& file : ExpectedFiles()) {
+    struct stat st {};
+    ASSERT_EQ(stat((Usr() / file).c_str(), &st), 0) << file;
+    mode_t expected = file.rfind("bin/", 0) == 0 ? 0755 : 0644;
+    EXPECT_EQ(st.st_mode & 07777, expected) << file;
+  }
+  // The manual pages as installed: compressed, rendering without a warning.
+  for (const std::string& file : ExpectedFiles()) {
+    if (file.find("/man1/") == std::string::npos) continue;
+    Finished lint = RunShell("gzip -dc " + (Usr() / file).string() + " | groff -man -ww -z");
+    EXPECT_EQ(lint.ExitCode, 0) << file;
+    EXPECT_EQ(lint.Out, "") << file;
+  }
+}
+
+TEST_F(Installed, ProgramsAnswerFromAnotherDirectoryWithoutTheBuildTree) {
+  TemporaryFolder elsewhere("elsewhere");
+  for (const char* program : {"veqapp", "veqapp-window"}) {
+    fs::path path = Usr() / "bin" / program;
+    if (!fs::exists(path)) continue;
+    Finished run = RunWithoutTerminal(
+        path, {"--version"}, {.Directory = elsewhere.Path(), .Env = {}, .TimeoutMs = 10000});
+    EXPECT_EQ(run.ExitCode, 0) << program;
+    EXPECT_EQ(run.Out,
+              std::string(program) + " (VeQ Application Generator) " VEQ_PROJECT_VERSION "\n");
+    // No run-time search path into the build tree (or anywhere).
+    Finished dynamic = RunShell("readelf -d " + path.string());
+    EXPECT_EQ(dynamic.ExitCode, 0) << dynamic.Out;
+    EXPECT_EQ(dynamic.Out.find("RPATH"), std::string::npos) << dynamic.Out;
+    EXPECT_EQ(dynamic.Out.find("RUNPATH"), std::string::npos) << dynamic.Out;
+  }
+}
+
+bool ShowsSomewhere(const terminal_test::PtyTerminal& t, const std::string& text) {
+  for (int row = 0; row < 25; ++row)
+    if (t.RowText(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The installed veqapp in a terminal, started in another directory: the title, the main menu,
+// and Esc ends it with 0, leaving the terminal as it was.
+TEST_F(Installed, TerminalProgramRunsFromAnotherDirectory) {
+  TemporaryFolder elsewhere("elsewhere");
+  terminal_test::PtyOptions options;
+  options.Directory = elsewhere.Path();
+  terminal_test::PtyTerminal t((Usr() / "bin/veqapp").string(), options);
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsSomewhere(t, "1·9·9·4"); }, 15000)) << t.Screen();
+  bool menu = false;
+  for (int tries = 0; tries < 15 && !menu; ++tries) {
+    t.Send(" ");
+    menu = t.WaitFor([&] { return ShowsSomewhere(t, "About VeQ"); }, 1000);
+  }
+  ASSERT_TRUE(menu) << t.Screen();
+  EXPECT_TRUE(ShowsSomewhere(t, "QUiT")) << t.Screen();
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0) << t.Screen();
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_TRUE(terminal_test::SameSettings(t.Settings(), t.InitialSettings()));
+  EXPECT_EQ(FilesBelow(elsewhere.Path()), std::vector<std::string>{}) << "nothing written";
+}
+
+#ifdef VEQAPP_WINDOW_PATH
+std::string DesktopKey(const std::string& entry, const std::string& key) {
+  size_t at = entry.find("\n" + key + "=");
+  if (at == std::string::npos) return "";
+  at += key.size() + 2;
+  return entry.substr(at, entry.find('\n', at) - at);
+}
+
+TEST_F(Installed, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon) {
+  fs::path desktop = Usr() / "share/applications/veqapp-window.desktop";
+  Finished valid = RunShell("desktop-file-validate " + desktop.string());
+  EXPECT_EQ(valid.ExitCode, 0) << valid.Out;
+  EXPECT_EQ(valid.Out, "");
+  std::ifstream in(desktop);
+  std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(fs::exists(Usr() / "bin" / DesktopKey(entry, "Exec"))) << entry;
+  EXPECT_EQ(DesktopKey(entry, "Terminal"), "false");
+  std::string icon = DesktopKey(entry, "Icon");
+  ASSERT_FALSE(icon.empty());
+  for (int size : {48, 128}) {
+    std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    fs::path png = Usr() / "share/icons/hicolor" / folder / "apps" / (icon + ".png");
+    PngFacts facts;
+    ASSERT_TRUE(ReadPngFacts(png, facts)) << png;
+    EXPECT_EQ(facts.W, size);
+    EXPECT_EQ(facts.H, size);
+    EXPECT_TRUE(facts.Compressed) << png;
+  }
+}
+#endif
+
+// make uninstall: the manifest of an installation removes everything it put, its folder of
+// documentation included.
+TEST(Uninstall, RemovesWhatTheManifestLists) {
+  TemporaryFolder root("root");
+  ASSERT_EQ(Install(root.Path()), "");
+  ASSERT_EQ(FilesBelow(root.Path() / "usr"), ExpectedFiles());
+  Finished run = RunShell("DESTDIR=" + root.Path().string() +
+                          " cmake -DMANIFEST=" VEQ_BUILD_DIR
+                          "/install_manifest.txt -P " VEQ_SOURCE_DIR "/packaging/uninstall.cmake");
+  ASSERT_EQ(run.ExitCode, 0) << run.Out;
+  EXPECT_EQ(FilesBelow(root.Path()), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(root.Path() / "usr/share/doc/veqapp"));
+}
+
+}  // namespace
+}  // namespace install_test

@@ -1,0 +1,120 @@
+// snapshot: pictures of the program made by the program itself, on the virtual PC under a
+// virtual clock, drawn as the window draws a frame.
+//   snapshot main-menu OUT.png     the main menu as it stands after the title (720 x 400)
+//   snapshot icon SIZE OUT.png     the title's logo, scaled into a SIZE x SIZE icon
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/program_flow.h"
+#include "platform/console.h"
+#include "platform/headless/headless.h"
+#include "platform/machine.h"
+#include "platform/window/frame.h"
+#include "tools/snapshot/png.h"
+
+namespace {
+
+constexpr uint64_t kSecond = 1000000;
+
+snapshot::Picture Frame() {
+  snapshot::Picture picture;
+  picture.W = window::kFrameWidth;
+  picture.H = window::kFrameHeight;
+  picture.Pixels.resize(window::kFramePixels);
+  window::TextFrame frame = window::MachineFrame();
+  frame.FrameNumber = 0;  // blinking cells in their visible phase
+  window::DrawFrame(frame, picture.Pixels.data());
+  return picture;
+}
+
+// The program runs until the clock reaches the moment of the picture, which is taken there.
+struct SnapshotHost : headless::VirtualHost {
+  uint64_t At = 0;
+  snapshot::Picture Taken;
+  void Wait(uint64_t deadline_micros) override {
+    VirtualHost::Wait(deadline_micros);
+    if (now_ >= At) {
+      Taken = Frame();
+      pc::EndProgram(0);
+    }
+  }
+};
+
+snapshot::Picture RunUntil(uint64_t at, bool to_main_menu) {
+  SnapshotHost host;
+  host.At = at;
+  if (to_main_menu) host.ScheduleKey(8 * kSecond, {' ', 0x39});  // past the title
+  pc::RunProgram(host, {.MousePresent = false, .VgaDisplayQueries = true}, VeqMain);
+  return host.Taken;
+}
+
+// The title's logo (cells 10 to 70 of rows 1 to 18) as a monitor shows it, its pixels 1.35 times
+// as tall as wide (720 x 400 on a 4:3 screen), centred on black in a square; each icon pixel is
+// the mean of 8 x 8 samples of what it covers.
+snapshot::Picture Icon(const snapshot::Picture& title, int size) {
+  const double x0 = 10 * window::kCellWidth, x1 = 71 * window::kCellWidth;
+  const double y0 = 1 * window::kCellHeight, y1 = 19 * window::kCellHeight;
+  const double aspect = (4.0 / 720) / (3.0 / 400);  // width of a pixel over its height
+  const double width = x1 - x0, height = (y1 - y0) / aspect;
+  const double scale = size / (width > height ? width : height);  // icon pixels per unit
+  const double left = (size - width * scale) / 2, top = (size - height * scale) / 2;
+  constexpr int kSamples = 8;
+  snapshot::Picture icon;
+  icon.W = icon.H = size;
+  icon.Pixels.resize(static_cast<size_t>(size) * size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      uint32_t sum[3] = {0, 0, 0};
+      for (int j = 0; j < kSamples; ++j) {
+        for (int i = 0; i < kSamples; ++i) {
+          double ux = (x + (i + 0.5) / kSamples - left) / scale;
+          double uy = (y + (j + 0.5) / kSamples - top) / scale;
+          int sx = static_cast<int>(x0 + ux), sy = static_cast<int>(y0 + uy * aspect);
+          if (ux < 0 || uy < 0 || sx >= x1 || sy >= y1) continue;  // black around the logo
+          uint32_t p = title.Pixels[static_cast<size_t>(sy) * title.W + sx];
+          sum[0] += (p >> 16) & 255;
+          sum[1] += (p >> 8) & 255;
+          sum[2] += p & 255;
+        }
+      }
+      constexpr uint32_t n = kSamples * kSamples;
+      icon.Pixels[static_cast<size_t>(y) * size + x] =
+          0xFF000000u | (sum[0] / n) << 16 | (sum[1] / n) << 8 | (sum[2] / n);
+    }
+  }
+  return icon;
+}
+
+int Usage() {
+  std::fputs("usage: snapshot main-menu OUT.png | snapshot icon SIZE OUT.png\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  snapshot::Picture picture;
+  std::string out;
+  if (argc == 3 && std::strcmp(argv[1], "main-menu") == 0) {
+    picture = RunUntil(12 * kSecond, true);
+    out = argv[2];
+  } else if (argc == 4 && std::strcmp(argv[1], "icon") == 0) {
+    int size = std::atoi(argv[2]);
+    if (size < 16 || size > 512) return Usage();
+    picture = Icon(RunUntil(8 * kSecond, false), size);
+    out = argv[3];
+  } else {
+    return Usage();
+  }
+  if (picture.Pixels.empty()) {
+    std::fputs("snapshot: the program ended before the picture\n", stderr);
+    return 1;
+  }
+  if (!snapshot::WritePng(out, picture)) {
+    std::fprintf(stderr, "snapshot: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
