@@ -302,7 +302,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, WaitOrKeyTest,
                          ::testing::Values(PauseCase{30000, 29900}, PauseCase{250, 100},
                                            PauseCase{200, 100}, PauseCase{199, 0},
                                            PauseCase{100, 0}, PauseCase{0, 0}, PauseCase{-3000, 0},
-                                           PauseCase{32767, 32600}));
+                                           PauseCase{32767, 32600}),
+                         [](const auto& info) {
+                           int ms = info.param.Ms;
+                           return (ms < 0 ? "MinusMs" : "Ms") + std::to_string(ms < 0 ? -ms : ms);
+                         });
 
 TEST_F(InputTest, PauseEndsInTheStepAfterAKeyAndTakesIt) {
   host_.ScheduleKey(1'000'000, {'x', 0x2D});

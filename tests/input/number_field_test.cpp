@@ -175,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, MessageRowTest,
                          ::testing::Values(MessageRowCase{25, 10, 25}, MessageRowCase{1, 10, 1},
                                            MessageRowCase{0, 10, 11}, MessageRowCase{0, 24, 25},
                                            MessageRowCase{0, 25, 24}, MessageRowCase{26, 10, 11},
-                                           MessageRowCase{200, 25, 24}));
+                                           MessageRowCase{200, 25, 24}),
+                         [](const auto& info) {
+                           return "Setting" + std::to_string(info.param.Setting) + "Field" +
+                                  std::to_string(info.param.FieldRow);
+                         });
 
 // ---- bounds and reading the number ----
 

@@ -10,6 +10,7 @@
 
 #include "tests/install/installed_files.h"
 #include "tests/platform/terminal/pty_terminal.h"
+#include "tests/programs/png_facts.h"
 #include "tests/programs/run_program.h"
 
 namespace install_test {
@@ -17,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using programs_test::Finished;
+using programs_test::PngFacts;
+using programs_test::ReadPngFacts;
 using programs_test::RunShell;
 using programs_test::RunWithoutTerminal;
 

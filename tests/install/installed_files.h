@@ -26,12 +26,4 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-// Width and height of a PNG file, and whether its pixels are compressed (a deflate stream of
-// another method than "stored", and at most half the size of the pixels); false when it is no PNG.
-struct PngFacts {
-  int W = 0, H = 0;
-  bool Compressed = false;
-};
-bool ReadPngFacts(const std::filesystem::path& file, PngFacts& facts);
-
 }  // namespace install_test

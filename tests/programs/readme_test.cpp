@@ -1,0 +1,58 @@
+// The README as a new user reads it: the one-line description and the two commands first, the
+// picture of the main menu (a small compressed PNG that is there), and the exit codes of --help.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/programs/png_facts.h"
+#include "tests/programs/program_paths.h"
+#include "tests/programs/run_program.h"
+#include "tests/programs/text_blocks.h"
+
+namespace programs_test {
+namespace {
+
+std::string Readme() {
+  std::ifstream in(VEQ_SOURCE_DIR "/README.md");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Readme, OpensWithTheDescriptionTheTwoCommandsAndThePicture) {
+  std::istringstream text(Readme());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line) && lines.size() < 12;) lines.push_back(line);
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "# VeQ Application Generator");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_NE(lines[2].find("VeQ art group"), std::string::npos) << lines[2];
+  int run = -1, test = -1, picture = -1;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    if (lines[i].rfind("    make run ", 0) == 0) run = i;
+    if (lines[i].rfind("    make test ", 0) == 0) test = i;
+    if (lines[i] == "![The main menu](docs/main-menu.png)") picture = i;
+  }
+  EXPECT_GT(run, 2);
+  EXPECT_EQ(test, run + 1);
+  EXPECT_GT(picture, test);
+  PngFacts facts;
+  ASSERT_TRUE(ReadPngFacts(VEQ_SOURCE_DIR "/docs/main-menu.png", facts));
+  EXPECT_EQ(facts.W, 720);
+  EXPECT_EQ(facts.H, 400);
+  EXPECT_TRUE(facts.Compressed);
+}
+
+TEST(Readme, ExitCodesAreThoseOfHelp) {
+  for (const auto& [name, path] : BuiltPrograms()) {
+    Finished help = RunWithoutTerminal(path, {"--help"});
+    std::string from_help = Section(help.Out + "\n", "Exit status:\n", "\n\n");
+    ASSERT_NE(from_help, "") << help.Out;
+    EXPECT_EQ(Words(Section(Readme(), "```\nExit status:\n", "```")), Words(from_help)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace programs_test
