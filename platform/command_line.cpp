@@ -31,10 +31,10 @@ constexpr const char kTerminalHelp[] =
     "Usage: veqapp [--help | --version]\n"
     "\n"
     "The VeQ Application Generator: apply to join the VeQ art group in a full-screen\n"
-    "text-mode program, in the terminal it is started from (at least 80 x 25 cells).\n"
+    "text-mode program, in the terminal it is started from (at least 80 x 20 cells).\n"
     "\n"
     "Keys:\n" VEQ_FORM_KEYS
-    "  Ctrl-C twice within one second ends the program (exit 130).\n"
+    "  Ctrl-C is an ordinary key, as on the PC; the program ends through its menus.\n"
     "\n"
     "The report is written as VEQ.APP in the current directory.\n"
     "\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;

@@ -1,4 +1,4 @@
-// The README as a new user reads it: the one-line description and the two commands first, the
+// The README as a new user reads it: the two commands first, then the one-line description, the
 // picture of the main menu (a small compressed PNG that is there), and the exit codes of --help.
 #include <gtest/gtest.h>
 
@@ -21,23 +21,21 @@ std::string Readme() {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(Readme, OpensWithTheDescriptionTheTwoCommandsAndThePicture) {
+TEST(Readme, OpensWithTheTwoCommandsThenTheDescriptionAndThePicture) {
   std::istringstream text(Readme());
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line) && lines.size() < 12;) lines.push_back(line);
   ASSERT_GE(lines.size(), 10u);
-  EXPECT_EQ(lines[0], "# VeQ Application Generator");
-  EXPECT_EQ(lines[1], "");
-  EXPECT_NE(lines[2].find("VeQ art group"), std::string::npos) << lines[2];
-  int run = -1, test = -1, picture = -1;
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    if (lines[i].rfind("    make run ", 0) == 0) run = i;
-    if (lines[i].rfind("    make test ", 0) == 0) test = i;
+  EXPECT_EQ(lines[0].rfind("    make run ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("    make test ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "# VeQ Application Generator");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_NE(lines[5].find("VeQ art group"), std::string::npos) << lines[5];
+  int picture = -1;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
     if (lines[i] == "![The main menu](docs/main-menu.png)") picture = i;
-  }
-  EXPECT_GT(run, 2);
-  EXPECT_EQ(test, run + 1);
-  EXPECT_GT(picture, test);
+  EXPECT_GT(picture, 5);
   PngFacts facts;
   ASSERT_TRUE(ReadPngFacts(VEQ_SOURCE_DIR "/docs/main-menu.png", facts));
   EXPECT_EQ(facts.W, 720);
