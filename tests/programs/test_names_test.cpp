@@ -36,8 +36,9 @@ TEST(TestNames, EveryTestHasALabel) {
   ASSERT_EQ(all.ExitCode, 0) << all.Out;
   EXPECT_NE(all.Out.find("Total Tests: "), std::string::npos) << all.Out;
   EXPECT_EQ(all.Out.find("Total Tests: 0\n"), std::string::npos) << all.Out;
-  Finished unlabelled = RunShell("ctest --test-dir " VEQ_BUILD_DIR
-                                 " -N -LE '^(headless|terminal|window|web|programs|install|tools)$'");
+  Finished unlabelled =
+      RunShell("ctest --test-dir " VEQ_BUILD_DIR
+               " -N -LE '^(headless|terminal|window|web|programs|install|tools)$'");
   ASSERT_EQ(unlabelled.ExitCode, 0) << unlabelled.Out;
   EXPECT_NE(unlabelled.Out.find("Total Tests: 0\n"), std::string::npos) << unlabelled.Out;
 }
