@@ -2,6 +2,7 @@
 // run of the program (again after "start again"); the run sleeps while it waits, so the page
 // keeps its turn.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include "app/program_flow.h"
 #include "platform/machine.h"
@@ -17,6 +18,10 @@ web::WebHost& Host() {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int veq_web_run() {
+  // A page inherits no file creation mask, and its runtime's own leaves a new file no
+  // permission at all: the report could be neither read to be offered nor replaced by the next
+  // run's. The usual mask of a user's shell instead.
+  umask(022);
   web::WebHost& host = Host();
   host.Begin();
   const int code = pc::RunProgram(host, {.MousePresent = true, .VgaDisplayQueries = true}, VeqMain);

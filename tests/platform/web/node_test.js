@@ -1,6 +1,8 @@
 // The web build of the program under node, with a stand-in for the page and a fake clock that
 // jumps over every wait: the start-up line, the title (its cells, and its picture equal to the
-// window host's frame of it), Enter to the main menu, Esc to the end with exit status 0.
+// window host's frame of it), Enter to the main menu, Esc to the end with exit status 0. Then,
+// started again twice in the same page, the worked example typed in each time: each run offers
+// its report, byte for byte what the other hosts write, the second replacing the first's.
 //
 // Usage: node --no-experimental-fetch node_test.js <veqapp.js> <fixture folder>
 'use strict';
@@ -14,6 +16,9 @@ const fixture = (name) => new Uint8Array(fs.readFileSync(path.join(fixtureDir, n
 const titleCells = fixture('title.cells');
 const titleFrame = fixture('title.rgba');
 const menuCells = fixture('main_menu.cells');
+const thanksCells = fixture('thanks.cells');
+const boardCells = fixture('board.cells');
+const example = JSON.parse(fs.readFileSync(path.join(fixtureDir, 'worked_example.json'), 'utf8'));
 
 let passed = 0, failed = 0;
 function check(ok, what) {
@@ -30,6 +35,9 @@ let now = 0;  // ms on the fake clock
 const events = [];
 let text = null, rgba = null, cursor = null;
 let waiters = [];  // {done, resolve, limit, what}
+let reports = [];  // the reports offered, as bytes
+// Keys typed a little at a time, as a user types: one press and release at each wait.
+const typing = [];
 
 function screenRow(row) {
   let s = '';
@@ -79,6 +87,15 @@ function until(done, what, ms = 20000) {
     waiters.push({ done, resolve, what, start: now, limit: now + ms });
   });
 }
+// The program's end status, or null when it has not ended within this much fake time.
+function ended(exit, what, ms = 20000) {
+  const waiter = until(() => false, what, ms);
+  const w = waiters[waiters.length - 1];
+  return Promise.race([exit.then((code) => {
+    waiters = waiters.filter((x) => x !== w);
+    return code;
+  }), waiter.then(() => null)]);
+}
 // Lets the program run on for this long: a page that has just come up flushes the keys typed
 // while it was coming.
 function pause(ms) {
@@ -89,11 +106,23 @@ function key(code, key) {
   events.push({ kind: 1, code, key, modifiers: 0 });
   events.push({ kind: 2, code, key, modifiers: 0 });
 }
+// Text typed key by key, at the pace of the program's waits.
+function type(text) {
+  for (const c of text) {
+    const code = /[a-z]/i.test(c) ? 'Key' + c.toUpperCase() : /[0-9]/.test(c) ? 'Digit' + c :
+      c === ' ' ? 'Space' : c === '\r' ? 'Enter' : '';
+    typing.push({ code, key: c === '\r' ? 'Enter' : c });
+  }
+}
 
 const host = {
   now: () => now,
   sleep(ms, wake) {
     now += Math.max(ms, 0);
+    if (!events.length && typing.length) {
+      const k = typing.shift();
+      key(k.code, k.key);
+    }
     settle();
     setImmediate(wake);
   },
@@ -104,7 +133,9 @@ const host = {
     cursor = [f.cursorColumn, f.cursorRow];
   },
   sound() {},
-  report() {},
+  report(bytes) {
+    reports.push(Uint8Array.from(bytes));
+  },
   error(message) {
     check(false, 'no run-time error: ' + message);
   },
@@ -127,12 +158,70 @@ async function main() {
     'the main menu, About highlighted'), 'the main menu');
   await pause(500);
   key('Escape', 'Escape');
-  const code = await Promise.race([exit, until(() => false, 'the program to end')]);
+  const code = await ended(exit, 'the program to end');
   check(code === 0, 'exit status 0, not ' + code);
   check(screenRow(0).trim().length > 0 && screenRow(1).trim() === '',
     'the quit screen: the credit line alone\n' + dump());
+
+  for (const run of ['first', 'second']) {
+    const again = program.ccall('veq_web_run', 'number', [], [], { async: true });
+    check(await workedExample(), `the ${run} worked example's report`);
+    check(await ended(again, 'the program to end') === 0,
+      `the ${run} worked example's run ends with exit status 0`);
+  }
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
+}
+
+// The report line of the day on this machine's clock, as the program writes it.
+function dateLine() {
+  const d = new Date();
+  const name = (options) => d.toLocaleDateString('en-US', options);
+  return `-- ${name({ weekday: 'long' })} ${name({ month: 'long' })} ${d.getDate()}, ` +
+    `${d.getFullYear()}`;
+}
+
+// From the title: Apply, the first position, every field's answer, the thank-you page with the
+// report offered, the board, a key to the end. True when the report is the expected one.
+async function workedExample() {
+  reports = [];
+  if (!await until(() => showsImage(titleCells) && same(rgba, titleFrame), 'the title page'))
+    return false;
+  await pause(1500);
+  key('Enter', 'Enter');
+  if (!await until(() => showsImage(menuCells, [[27, 12, 25, 3], [0, 0, 3, 3]]), 'the main menu'))
+    return false;
+  await pause(1500);
+  key('ArrowDown', 'ArrowDown');
+  await pause(200);
+  key('Enter', 'Enter');
+  if (!await until(() => screenRow(1).slice(12, 23) === example.title, 'the position menu'))
+    return false;
+  await pause(1500);
+  key('Enter', 'Enter');
+  const day = dateLine();
+  for (const [i, f] of example.fields.entries()) {
+    const at = [f.col - 1 + Math.min(f.opens.length, f.width - 1), f.row - 1];
+    if (!await until(() => cursor && cursor[0] === at[0] && cursor[1] === at[1],
+      `field ${i} open at ${at}`)) return false;
+    type(f.answer + (f.yesno && f.answer ? '' : '\r'));
+  }
+  if (!await until(() => showsImage(thanksCells, [[0, 0, 3, 3]]), 'the thank-you page'))
+    return false;
+  const lines = example.report.slice();
+  lines[1] = day;
+  const expected = Buffer.from(lines.map((line) => line + '\r\n').join(''), 'latin1');
+  const ok = reports.length === 1 && Buffer.from(reports[0]).equals(expected);
+  if (!ok) {
+    console.log(`reports offered: ${reports.length}` +
+      (reports.length ? `\n${Buffer.from(reports[0]).toString('latin1')}` : ''));
+  }
+  await pause(1500);
+  key('Enter', 'Enter');
+  if (!await until(() => showsImage(boardCells, [[0, 0, 3, 3]]), 'the board page')) return false;
+  await pause(1500);
+  key('Space', ' ');
+  return ok;
 }
 
 main().catch((e) => {

@@ -1,7 +1,7 @@
 // Writes what the web page's tests compare the page with, from the native build: the title page
 // at rest as the headless program shows it (its text cells and the window host's frame of it),
-// the main menu's cells, and the worked example (its answers, where each field opens, and the
-// report it gives).
+// the cells of the main menu and the closing pages, and the worked example (its answers, where
+// each field opens, and the report it gives).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -70,6 +70,8 @@ TEST(WebFixture, TitleFrame) {
   WriteFile("title.rgba", rgba.data(), rgba.size());
   WriteFile("title.cells", TitleScreen.Cells, sizeof TitleScreen.Cells);
   WriteFile("main_menu.cells", MainMenuScreen.Cells, sizeof MainMenuScreen.Cells);
+  WriteFile("thanks.cells", ThanksScreen.Cells, sizeof ThanksScreen.Cells);
+  WriteFile("board.cells", BoardScreen.Cells, sizeof BoardScreen.Cells);
 }
 
 // The worked example as JSON: answers, fields (column and row from 1, width, kind, what the
