@@ -3,10 +3,11 @@
 // report as a download. Nothing is stored in the browser.
 //
 // window.veqapp tells what the page shows, for whatever embeds the page or reads the screen:
-// `state` ("loading", "running", "ended"), `exitCode`, `screen` (the text memory of the last
-// picture, 80 x 25 character and attribute bytes, and the cursor's cell), `firstFrameAt` (ms
-// after the page began to load), and the events "frame" (detail: the virtual PC's frame number
-// and the page's time), "report" (detail: the bytes) and "end".
+// `state` ("loading", "running", "ended"), `exitCode`, `picture` (the last picture, an
+// ImageData, shown at the next animation frame), `screen` (the text memory it shows, 80 x 25
+// character and attribute bytes, and the cursor's cell), `firstFrameAt` (ms after the page
+// began to load), and the events "frame" (detail: the virtual PC's frame number and the page's
+// time), "report" (detail: the bytes) and "end".
 'use strict';
 
 (function () {
@@ -23,6 +24,7 @@
   const veqapp = new EventTarget();
   veqapp.state = 'loading';
   veqapp.exitCode = null;
+  veqapp.picture = null;
   veqapp.screen = null;
   veqapp.firstFrameAt = null;
   window.veqapp = veqapp;
@@ -202,6 +204,7 @@
           kWidth, kHeight);
       }
       shown = false;
+      veqapp.picture = image;
       canvas.style.cursor = f.ownPointer ? 'none' : 'default';
       veqapp.screen = { text: f.text, cursorColumn: f.cursorColumn, cursorRow: f.cursorRow };
       const time = performance.now();

@@ -1,0 +1,400 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, driven through selenium, served on 127.0.0.1.
+
+The title's canvas pixels equal the window host's frame of it; keys and the pointer reach the
+program (the main menu's highlight follows them, a click quits, "start again" restarts); the
+worked example typed in gives a downloaded VEQ.APP byte for byte the report the other hosts
+write; the title's fade takes its 64 frames on the page's clock.
+
+The page as one file shows the same title opened from file://.
+
+Usage: browser_test.py <page folder> <page as one file> <fixture folder> <serve.py>
+                       [chromium chromedriver]
+Prints "N passed, N failed"; the exit status is 1 when anything failed.
+"""
+import datetime
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+PAGE_DIR, SINGLE_FILE, FIXTURE_DIR, SERVE = sys.argv[1:5]
+CHROMIUM, CHROMEDRIVER = (sys.argv[5:7] if len(sys.argv) >= 7
+                          else ("/usr/bin/chromium", "/usr/bin/chromedriver"))
+WIDTH, HEIGHT = 720, 400
+# The viewport: the canvas fills it at 4:3, each cell 12 x 28.8 CSS pixels.
+VIEW_W, VIEW_H = 960, 720
+FRAME_MS = 14.268
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURE_DIR, name), "rb") as f:
+        return f.read()
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(ok, what):
+    if not ok:
+        raise Failure(what)
+
+
+# Records, from the page's first picture on, each picture's number, time and the red level of one
+# pixel (row, column): installed before the page's own script makes window.veqapp.
+RECORD_PICTURES = """
+    window.__fade = [];
+    Object.defineProperty(window, 'veqapp', { configurable: true, set(v) {
+      Object.defineProperty(window, 'veqapp', { value: v, writable: true, configurable: true });
+      v.addEventListener('frame', (e) => window.__fade.push(
+          [e.detail.number, e.detail.time, v.picture.data[(%d * 720 + %d) * 4]]));
+    }});"""
+
+
+class Page:
+    """The page of one test in the shared browser."""
+
+    def __init__(self, driver, url, before=None):
+        self.d = driver
+        script = None
+        if before:
+            script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": before})["identifier"]
+        try:
+            self.d.get(url)
+        finally:
+            if script:
+                driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                       {"identifier": script})
+        self.canvas = self.d.find_element(By.ID, "vga")
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def wait(self, done, what, timeout=20):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if done():
+                return
+            time.sleep(0.05)
+        raise Failure(f"{what} within {timeout} s\n{self.dump()}")
+
+    def screen(self):
+        """Text memory of the last picture (bytes), and the cursor's cell."""
+        s = self.js("const s = window.veqapp && veqapp.screen; return s && "
+                    "[Array.from(s.text), s.cursorColumn, s.cursorRow];")
+        if not s:
+            return None, None
+        return bytes(s[0]), (s[1], s[2])
+
+    def dump(self):
+        text, cursor = self.screen()
+        if text is None:
+            return "(no picture yet)"
+        rows = [text[r * 160:(r + 1) * 160:2].decode("cp437") for r in range(25)]
+        return "\n".join(rows) + f"\ncursor {cursor}"
+
+    def row(self, row0):
+        text, _ = self.screen()
+        return text[row0 * 160:(row0 + 1) * 160:2].decode("cp437") if text else ""
+
+    def attr(self, col0, row0):
+        text, _ = self.screen()
+        return text[(row0 * 80 + col0) * 2 + 1] if text else None
+
+    def shows_cells(self, cells, skip=()):
+        text, _ = self.screen()
+        if text is None:
+            return False
+        for i in range(0, 4000, 2):
+            col, row = (i // 2) % 80, (i // 2) // 80
+            if any(c <= col < c + w and r <= row < r + h for c, r, w, h in skip):
+                continue
+            if text[i:i + 2] != cells[i:i + 2]:
+                return False
+        return True
+
+    def pointer_cells(self):
+        """The 3 x 3 cells of the glyph pointer (codes D0h to D8h) as (column, row, 3, 3)."""
+        text, _ = self.screen()
+        if text is None:
+            return None
+        for i in range(0, 4000, 2):
+            if 0xD0 <= text[i] <= 0xD8:
+                col, row = (i // 2) % 80, (i // 2) // 80
+                return (col - (text[i] - 0xD0) % 3, row - (text[i] - 0xD0) // 3, 3, 3)
+        return None
+
+    def canvas_digest(self):
+        """SHA-256 of the canvas's pixels (RGBA), and of the picture the page last composed."""
+        return self.d.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const c = document.getElementById('vga');
+            const data = c.getContext('2d').getImageData(0, 0, 720, 400).data;
+            crypto.subtle.digest('SHA-256', data).then((h) => done(
+                Array.from(new Uint8Array(h), (b) => b.toString(16).padStart(2, '0')).join('')));
+        """)
+
+    def canvas_differences(self, want):
+        got = bytes(self.js("""
+            const c = document.getElementById('vga');
+            return Array.from(c.getContext('2d').getImageData(0, 0, 720, 400).data);"""))
+        diff = [i // 4 for i in range(0, len(want), 4) if got[i:i + 4] != want[i:i + 4]]
+        return len(diff), diff[:5]
+
+    def quiet(self, ms=300):
+        """Waits until no picture has come for this long: the page is settled."""
+        self.js("window.__lastFrame = performance.now(); veqapp.addEventListener('frame', "
+                "() => { window.__lastFrame = performance.now(); });")
+        self.wait(lambda: self.js("return performance.now() - window.__lastFrame;") >= ms,
+                  "the page settled")
+
+    def keys(self, *keys):
+        # Typed into the canvas, which has the focus, without a click that the program would
+        # take as a press of its own.
+        expect(self.js("return document.activeElement === document.getElementById('vga');"),
+               "the canvas has the keyboard")
+        ActionChains(self.d).send_keys(*keys).perform()
+
+    def cell_offset(self, col0, row0):
+        """The middle of a cell as an offset from the canvas's centre, in CSS pixels."""
+        x = (col0 * 9 + 4.5) * VIEW_W / WIDTH
+        y = (row0 * 16 + 8) * VIEW_H / HEIGHT
+        return round(x - VIEW_W / 2), round(y - VIEW_H / 2)
+
+    def to_title(self):
+        title = fixture("title.cells")
+        self.wait(lambda: self.shows_cells(title), "the title page")
+        self.quiet()
+
+    def to_main_menu(self):
+        self.to_title()
+        self.keys(Keys.ENTER)
+        self.wait(lambda: self.highlight() == 1, "the main menu, About highlighted")
+        self.quiet()
+
+    def highlight(self):
+        """The main menu item highlighted (1 About, 2 Apply, 3 QUiT), as the canvas shows it."""
+        # The menu's picture but for the highlight and the glyph pointer, wherever it stands.
+        menu = fixture("main_menu.cells")
+        pointer = self.pointer_cells()
+        if not pointer or not self.shows_cells(menu, [(27, 12, 25, 3), pointer]):
+            return None
+        lit = [row for row in (12, 13, 14) if self.attr(27, row) == 0x1E]
+        return lit[0] - 11 if len(lit) == 1 else None
+
+
+def canvas_pixel(page, col0, row0, dx, dy):
+    return page.js("""
+        const d = document.getElementById('vga').getContext('2d')
+            .getImageData(arguments[0], arguments[1], 1, 1).data;
+        return [d[0], d[1], d[2]];""", col0 * 9 + dx, row0 * 16 + dy)
+
+
+# --- the tests ---
+
+def test_title_pixels(page):
+    want = fixture("title.rgba")
+    want_digest = hashlib.sha256(want).hexdigest()
+    page.to_title()
+    loaded = page.js("const t = performance.getEntriesByType('navigation')[0]; "
+                     "return [t.loadEventEnd, veqapp.firstFrameAt];")
+    print(f"  the page loaded at {loaded[0]:.0f} ms, its first picture at {loaded[1]:.0f} ms",
+          flush=True)
+    try:
+        page.wait(lambda: page.canvas_digest() == want_digest,
+                  "the canvas showing the window host's frame of the title", timeout=10)
+    except Failure:
+        count, first = page.canvas_differences(want)
+        raise Failure(f"{count} pixels differ from the window's frame, first {first}")
+
+
+def test_single_file_title(page):
+    test_title_pixels(page)
+
+
+def test_keys_and_pointer(page):
+    page.to_main_menu()
+    blue = [0, 0, 170]
+    # The highlight's background on the canvas, at the left of the highlight bar.
+    expect(canvas_pixel(page, 27, 12, 0, 0) == blue, "About lit on the canvas")
+    page.keys(Keys.ARROW_DOWN)
+    page.wait(lambda: page.highlight() == 2, "Apply highlighted after Down")
+    page.wait(lambda: canvas_pixel(page, 27, 13, 0, 0) == blue, "Apply lit on the canvas")
+    expect(canvas_pixel(page, 27, 12, 0, 0) != blue, "About no longer lit")
+    # The pointer over QUiT moves the highlight there; the system's pointer is hidden meanwhile.
+    x, y = page.cell_offset(40, 14)
+    ActionChains(page.d).move_to_element_with_offset(page.canvas, x, y).perform()
+    page.wait(lambda: page.highlight() == 3, "QUiT highlighted under the pointer")
+    expect(page.canvas.value_of_css_property("cursor") == "none",
+           "the system pointer hidden over the canvas")
+    page.quiet()
+    ActionChains(page.d).click().perform()
+    page.wait(lambda: page.js("return veqapp.state;") == "ended", "the program ended")
+    expect(page.js("return veqapp.exitCode;") == 0, "exit status 0")
+    restart = page.d.find_element(By.ID, "restart")
+    expect(restart.is_displayed(), "start again offered")
+    restart.click()
+    page.wait(lambda: page.js("return veqapp.state;") == "running", "the program running again")
+    page.to_title()
+
+
+def date_line():
+    now = datetime.datetime.now()
+    return f"-- {now:%A} {now:%B} {now.day}, {now.year}"
+
+
+def test_worked_example(page, downloads):
+    example = json.loads(fixture("worked_example.json"))
+    page.to_main_menu()
+    page.keys(Keys.ARROW_DOWN)
+    page.wait(lambda: page.highlight() == 2, "Apply highlighted")
+    page.keys(Keys.ENTER)
+    page.wait(lambda: page.row(1)[12:23] == "ANSi Artist" and page.attr(12, 1) == 0x7E,
+              "the position menu, ANSi Artist selected")
+    page.quiet()
+    page.keys(Keys.ENTER)
+    before = date_line()
+    for i, f in enumerate(example["fields"]):
+        at = min(len(f["opens"]), f["width"] - 1)
+        want = (f["col"] - 1 + at, f["row"] - 1)
+        page.wait(lambda: page.screen()[1] == tuple(want), f"field {i} open at {want}")
+        typed = [f["answer"]] if f["answer"] else []
+        if not (f["yesno"] and f["answer"]):
+            typed.append(Keys.ENTER)
+        page.keys(*typed)
+    page.wait(lambda: page.shows_cells(fixture("thanks.cells"), [(0, 0, 3, 3)]),
+              "the thank-you page")
+    expect(page.js("return !document.getElementById('again').hidden;"), "the report offered")
+    path = os.path.join(downloads, "VEQ.APP")
+    page.wait(lambda: os.path.exists(path) and not any(
+        n.endswith(".crdownload") for n in os.listdir(downloads)), "VEQ.APP downloaded")
+    with open(path, "rb") as f:
+        report = f.read()
+    lines = list(example["report"])
+    lines[1] = before
+    expected = "".join(line + "\r\n" for line in lines).encode("cp437")
+    if report != expected:
+        lines[1] = date_line()  # midnight passed meanwhile
+        expected = "".join(line + "\r\n" for line in lines).encode("cp437")
+    expect(report == expected, f"the report as the other hosts write it:\n{report!r}\n"
+                               f"expected\n{expected!r}")
+    again = page.d.find_element(By.ID, "again")
+    expect(again.is_displayed() and again.get_attribute("download") == "VEQ.APP",
+           "a download-again link")
+    page.quiet()
+    page.keys(Keys.ENTER)
+    page.wait(lambda: page.shows_cells(fixture("board.cells"), [(0, 0, 3, 3)]), "the board page")
+    page.quiet()
+    page.keys(Keys.SPACE)
+    page.wait(lambda: page.js("return veqapp.state;") == "ended", "the program ended")
+    expect(page.js("return veqapp.exitCode;") == 0, "exit status 0")
+    expect(os.listdir(downloads) == ["VEQ.APP"], f"one download: {os.listdir(downloads)}")
+
+
+def test_fade_on_the_page_clock(page):
+    # The title fades in over the start-up lines' black: white text reaches full brightness in
+    # 63 steps, one per frame of the virtual PC. Each picture's level of a white pixel is
+    # recorded with the page's time when it was composed, from the page's first picture on.
+    page.to_title()
+    log = page.js("return window.__fade;")
+    log = page.js("return window.__fade;")
+    # The fade in: from the first picture with the pixel lit to the first at full brightness.
+    levels = [entry for entry in log if entry[2] > 0]
+    expect(levels, "the white pixel lit")
+    end = next(i for i, e in enumerate(levels) if e[2] == 255)
+    fade = levels[:end + 1]
+    steps = [e[2] for e in fade]
+    numbers = [e[0] for e in fade]
+    expect(len(fade) == 63 and steps == sorted(set(steps)),
+           f"63 pictures, each a step brighter: {steps}")
+    expect(numbers == list(range(numbers[0], numbers[0] + 63)),
+           f"on 63 frames one after the other: {numbers}")
+    took = fade[-1][1] - fade[0][1]
+    print(f"  the fade: {took:.1f} ms from its first step to its last", flush=True)
+    want = 62 * FRAME_MS  # the 64 frames of the fade: 913 ms from its start to its end
+    expect(abs(took - want) <= 0.02 * want, f"{took:.1f} ms from the first to the last step, "
+                                            f"not {want:.1f} ms within 2 %")
+
+
+def white_pixel():
+    """A pixel (row, column) that is white in the title's frame."""
+    want = fixture("title.rgba")
+    for i in range(0, len(want), 4):
+        if want[i:i + 3] == b"\xff\xff\xff":
+            return (i // 4) // WIDTH, (i // 4) % WIDTH
+    raise Failure("no white pixel on the title")
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="veq-web-test-")
+    server = subprocess.Popen([sys.executable, SERVE, PAGE_DIR, "0"], stdout=subprocess.PIPE,
+                              text=True)
+    driver = None
+    passed = failed = 0
+    try:
+        line = server.stdout.readline()
+        url = line.strip().split(" at ")[-1]
+        expect(url.startswith("http://127.0.0.1:"), f"the server's address: {line!r}")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for arg in ("--headless", "--disable-gpu", "--no-first-run",
+                    "--disable-background-networking", "--disable-component-update",
+                    "--disable-sync", f"--user-data-dir={os.path.join(work, 'profile')}",
+                    "--autoplay-policy=no-user-gesture-required"):
+            options.add_argument(arg)
+        if os.getuid() == 0:
+            options.add_argument("--no-sandbox")
+        driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        driver.set_script_timeout(30)
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": VIEW_W, "height": VIEW_H, "deviceScaleFactor": 1, "mobile": False})
+        tests = [test_title_pixels, test_single_file_title, test_keys_and_pointer,
+                 test_worked_example, test_fade_on_the_page_clock]
+        only = os.environ.get("VEQ_WEB_TEST")
+        for test in tests:
+            if only and only not in test.__name__:
+                continue
+            downloads = os.path.join(work, test.__name__)
+            os.makedirs(downloads)
+            driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                   {"behavior": "allow", "downloadPath": downloads})
+            started = time.monotonic()
+            try:
+                before = RECORD_PICTURES % white_pixel() if test is test_fade_on_the_page_clock else None
+                page = Page(driver, "file://" + os.path.abspath(SINGLE_FILE)
+                            if test is test_single_file_title else url, before)
+                if test is test_worked_example:
+                    test(page, downloads)
+                else:
+                    test(page)
+                passed += 1
+                print(f"ok {test.__name__} ({time.monotonic() - started:.1f} s)", flush=True)
+            except Exception as e:  # one test's failure must not hide the others'
+                failed += 1
+                detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
+                print(f"FAILED {test.__name__}: {detail}", flush=True)
+    finally:
+        if driver:
+            driver.quit()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
