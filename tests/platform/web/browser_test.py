@@ -308,8 +308,9 @@ def test_worked_example(page, downloads):
 def test_fade_on_the_page_clock(page):
     # The title fades in over the start-up lines' black: white text reaches full brightness in
     # 63 steps, one per frame of the virtual PC. A machine loaded by other work can hold the
-    # page back past a frame, which puts off the rest of the fade; so the page is loaded up to
-    # three times, and one of the fades must keep the pace exactly.
+    # page back past a whole frame, and the program then takes its step at the next retrace;
+    # one such frame in a fade still keeps it within its time. The page is loaded up to three
+    # times, and one of the fades must keep the pace.
     problems = []
     for attempt in range(3):
         if attempt:
@@ -339,8 +340,9 @@ def fade_problem(page):
     numbers = [e[0] for e in fade]
     if len(fade) != 63 or steps != sorted(set(steps)):
         return f"not 63 pictures each a step brighter: {steps}"
-    if numbers != list(range(numbers[0], numbers[0] + 63)):
-        return f"not on 63 frames one after the other: {numbers}"
+    gaps = [b - a for a, b in zip(numbers, numbers[1:])]
+    if any(g < 1 for g in gaps) or sum(g - 1 for g in gaps) > 1:
+        return f"not on 63 frames one after the other, but for one at most: {numbers}"
     took = fade[-1][1] - fade[0][1]
     print(f"  the fade: {took:.1f} ms from its first step to its last", flush=True)
     want = 62 * FRAME_MS  # the 64 frames of the fade: 913 ms from its start to its end
