@@ -355,7 +355,8 @@ bool TerminalHost::Start() {
   RecordRestore("\x1b[0m");
   if (info_.Queries) {
     // The window title, the one before it kept on the terminal's stack of titles.
-    SwitchOn("\x1b[22;2t\x1b]2;VeQ Application Generator\x1b\\", "\x1b[23;2t");
+    SwitchOn("\x1b[22;2t", "\x1b[23;2t");
+    SwitchOn("\x1b]2;VeQ Application Generator\x1b\\", "");
     // Synchronized update supported?  Cursor shown?  Its style?  A 24-bit rendition kept as
     // set?  The capabilities RGB, Tc and colors?  Palette entry 0?  Then the device attributes,
     // which every terminal answers, so that their reply says the others have come.

@@ -13,7 +13,7 @@ namespace terminal {
 namespace {
 
 constexpr int kMaxModes = 16;
-constexpr size_t kMaxSequence = 32;
+constexpr size_t kMaxSequence = 48;
 // How long a write waits for a terminal that takes no output: in normal running, and once the
 // program is ending (a terminal that has stopped reading must not keep it alive).
 constexpr int kOutputWaitMs = 1000;

@@ -508,6 +508,33 @@ INSTANTIATE_TEST_SUITE_P(Ends, ExitPath,
                            return std::string(info.param.Name);
                          });
 
+// A suspension gives the terminal its palette and title back; the resume sets them again.
+TEST(TerminalHost, SuspendPutsThePaletteBackAndResumeSetsItAgain) {
+  PtyOptions options;
+  options.Term = "xterm";
+  options.ColorTerm = "";
+  options.AnswerQueries = false;
+  options.PaletteQueries = true;
+  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  Probe p("fade", options);
+  const uint32_t initial_blue = p.T().PaletteColour(4);
+  ASSERT_TRUE(
+      p.T().WaitFor([&] { return p.T().Screen().find("faded") != std::string::npos; }, 15000));
+  ASSERT_EQ(p.T().PaletteColour(4), 0x0000AAu);
+  p.T().Signal(SIGTSTP);
+  ASSERT_TRUE(p.T().WaitFor([&] { return p.T().Stopped(); }, 5000));
+  p.T().Pump(50);
+  EXPECT_EQ(p.T().PaletteColour(4), initial_blue);
+  EXPECT_NE(p.T().Output().rfind("\x1b[23;2t"), std::string::npos);
+  p.T().ClearOutput();
+  p.T().Signal(SIGCONT);
+  ASSERT_TRUE(p.T().WaitFor([&] { return p.T().PaletteColour(4) == 0x0000AAu; }, 5000));
+  EXPECT_NE(p.T().Output().find("\x1b[22;2t\x1b]2;VeQ Application Generator"), std::string::npos);
+  p.T().Send("q");
+  EXPECT_EQ(p.T().WaitExit(), 0);
+  EXPECT_EQ(p.T().PaletteColour(4), initial_blue);
+}
+
 TEST(TerminalHost, NotATerminalChangesNothing) {
   std::string command = std::string(VEQ_PROBE_PATH) + " idle < /dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
