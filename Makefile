@@ -2,7 +2,7 @@
 # they install what is missing, configure, build, and run the program or the tests.
 
 # What building and running needs; `make run` installs only these.
-RUN_PACKAGES := cmake g++ make pkg-config console-data zlib1g-dev libsdl2-dev
+RUN_PACKAGES := cmake g++ make pkg-config console-data zlib1g-dev libsdl2-dev libx11-dev
 # What the tests, the benchmarks and the checks add; `make test` installs these too.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev xvfb xauth clang \
                  libclang-rt-14-dev clang-format groff-base mandoc desktop-file-utils dpkg-dev file \

@@ -1,5 +1,10 @@
 #include "platform/window/video.h"
 
+#include <SDL_syswm.h>
+#ifdef VEQ_WINDOW_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace window {
 
 Video::~Video() {
@@ -111,7 +116,46 @@ void Video::Present(const IndexedPicture& picture, const PictureColours& colours
 }
 
 void Video::ToggleFullScreen() {
-  if (window_) SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!window_) return;
+  const bool entering = !FullScreen();
+  SDL_SetWindowFullscreen(window_, entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  CoverDisplay(entering);
+}
+
+// On X, full screen is the window manager's to grant. Where there is none (an X server of its
+// own, a kiosk), SDL takes the window for the screen's size while the X window keeps its own,
+// so the picture would be cut to the window's former size. The window then covers the display
+// by hand, and gets its place back when full screen ends.
+void Video::CoverDisplay(bool cover) {
+#ifdef VEQ_WINDOW_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const ::Window x_window = info.info.x11.window;
+  if (!cover) {
+    if (!covering_) return;
+    covering_ = false;
+    XMoveResizeWindow(display, x_window, uncovered_.X, uncovered_.Y,
+                      static_cast<unsigned>(uncovered_.W), static_cast<unsigned>(uncovered_.H));
+    XFlush(display);
+    return;
+  }
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
+  XWindowAttributes now{};
+  if (!XGetWindowAttributes(display, x_window, &now)) return;
+  if (now.x == bounds.x && now.y == bounds.y && now.width == bounds.w && now.height == bounds.h)
+    return;  // granted
+  uncovered_ = {now.x, now.y, now.width, now.height};
+  covering_ = true;
+  XMoveResizeWindow(display, x_window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                    static_cast<unsigned>(bounds.h));
+  XRaiseWindow(display, x_window);
+  XFlush(display);
+#else
+  (void)cover;
+#endif
 }
 
 bool Video::FullScreen() const {

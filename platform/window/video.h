@@ -44,12 +44,15 @@ class Video {
 
  private:
   bool FitPicture(const Rect& picture);
+  void CoverDisplay(bool cover);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;  // the picture at its size in the window
   PictureScaler scaler_;
   int pointer_shown_ = -1;
+  bool covering_ = false;  // the window covers the display by its own hand
+  Rect uncovered_{};       // and this is where it was before
 };
 
 }  // namespace window

@@ -15,6 +15,10 @@
 #include <fstream>
 #include <thread>
 
+// Last: Xlib defines names as macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #if !defined(VEQAPP_WINDOW_PATH) || !defined(VEQAPP_WINDOW_TEST_PATH)
 #error "VEQAPP_WINDOW_PATH and VEQAPP_WINDOW_TEST_PATH must name veqapp-window and its test program"
 #endif
@@ -164,6 +168,28 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   close(fds[0]);
 }
 
+Image GrabScreen(const std::string& display_name) {
+  Image image;
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return image;
+  const ::Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, root, &attributes);
+  if (XImage* grabbed = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+    image.W = attributes.width;
+    image.H = attributes.height;
+    image.Pixels.resize(static_cast<size_t>(image.W) * image.H);
+    for (int y = 0; y < image.H; ++y)
+      for (int x = 0; x < image.W; ++x)
+        image.Pixels[static_cast<size_t>(y) * image.W + x] =
+            0xFF000000u | (XGetPixel(grabbed, x, y) & 0xFFFFFFu);
+    XDestroyImage(grabbed);
+  }
+  XCloseDisplay(display);
+  return image;
+}
+
 VirtualDisplay::~VirtualDisplay() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
@@ -190,7 +216,10 @@ WindowProgram::WindowProgram(const ProgramOptions& options) {
       unsetenv("DISPLAY");
     else
       setenv("DISPLAY", options.Display.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", options.AudioDriver.c_str(), 1);
+    if (options.AudioDriver.empty())
+      unsetenv("SDL_AUDIODRIVER");
+    else
+      setenv("SDL_AUDIODRIVER", options.AudioDriver.c_str(), 1);
     // Under AddressSanitizer the window system's own libraries (D-Bus, the OpenGL driver that
     // is unloaded before the end) leave allocations behind that LeakSanitizer would count as
     // the program's and report through the exit status.

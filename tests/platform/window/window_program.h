@@ -49,10 +49,15 @@ class VirtualDisplay {
   std::string name_;
 };
 
+// What the X server's screen shows now, as a user would see it (the root window with everything
+// on it); an empty image when the display cannot be read.
+Image GrabScreen(const std::string& display);
+
 struct ProgramOptions {
-  std::string Display;                       // empty: no display at all
-  std::string AudioDriver = "veq-no-audio";  // an SDL audio driver; the default is none at all
-  std::string RenderDriver;                  // an SDL render driver; empty: SDL's choice
+  std::string Display;  // empty: no display at all
+  // An SDL audio driver; the default is none at all, empty is SDL's own choice.
+  std::string AudioDriver = "veq-no-audio";
+  std::string RenderDriver;  // an SDL render driver; empty: SDL's choice
   // Run the tests' own program with its channel open; else veqapp-window itself, as shipped.
   bool Control = true;
   // More of the environment: NAME=VALUE, or NAME alone to unset it.

@@ -1,15 +1,21 @@
 // The real veqapp-window on a virtual X server, read back pixel by pixel: the title page is
 // text memory drawn with the machine's font and DAC colours, a fade leaves the picture black,
-// the glyph pointer shows its arrow, the window keeps the VGA's shape, and each of the seven
-// screens is written as a PNG for a person to look at.
+// the glyph pointer shows its arrow, the window keeps the VGA's shape, full screen covers the
+// screen without a window manager, the program is quiet without a sound card, and each of the
+// seven screens is written as a PNG for a person to look at.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -345,12 +351,13 @@ TEST_F(WindowProgramTest, WindowKeepsTheVgaShapeWhenResized) {
 // On a virtual X server without a window manager, with either renderer: full screen shows the
 // whole picture at the screen's size, not the window's former one.
 TEST_F(WindowProgramTest, AltEnterSwitchesFullScreenWithoutReachingTheProgram) {
-  for (const char* renderer : {"software"}) {
+  for (const char* renderer : {"software", "opengl"}) {
     SCOPED_TRACE(renderer);
     WindowProgram& program = Start("veq-no-audio", renderer);
     Snapshot s;
     ASSERT_TRUE(ToTitle(s));
     EXPECT_FALSE(s.State.FullScreen);
+    const int window_w = s.State.WindowW, window_h = s.State.WindowH;
     ASSERT_EQ(program.Command("key Return alt"), "ok");
     ASSERT_TRUE(program.WaitFor(
         [](const Snapshot& t) {
@@ -362,9 +369,21 @@ TEST_F(WindowProgramTest, AltEnterSwitchesFullScreenWithoutReachingTheProgram) {
     const Presentation p = CheckPresentation(s);
     EXPECT_EQ(p.Wrong, 0);
     EXPECT_GT(p.Checked, p.Inside / 2);
+    // And on the screen itself, not just in what the renderer drew.
+    Snapshot screen = s;
+    screen.Window = windowtest::GrabScreen(display_.Name());
+    ASSERT_EQ(screen.Window.W, 1280);
+    ASSERT_EQ(screen.Window.H, 1024);
+    const Presentation shown = CheckPresentation(screen);
+    EXPECT_EQ(shown.Wrong, 0);
+    EXPECT_GT(shown.Checked, shown.Inside / 2);
     ASSERT_EQ(program.Command("key Return alt"), "ok");
-    ASSERT_TRUE(program.WaitFor([](const Snapshot& t) { return !t.State.FullScreen; }, s,
-                                "the end of full screen"));
+    // The window gets its former size back.
+    ASSERT_TRUE(program.WaitFor(
+        [&](const Snapshot& t) {
+          return !t.State.FullScreen && t.State.WindowW == window_w && t.State.WindowH == window_h;
+        },
+        s, "the end of full screen"));
     // The title page ends on any key that reaches the program: it is still there.
     EXPECT_EQ(MatchingCells(s, TitleScreen), 2000);
     program.Send("close");
@@ -378,6 +397,45 @@ TEST_F(WindowProgramTest, ClosingTheWindowEndsWithStatusOne) {
   ASSERT_TRUE(ToTitle(s));
   ASSERT_TRUE(program.Send("close"));
   EXPECT_EQ(program.WaitExit(), 1);
+}
+
+// veqapp-window as shipped, with SDL's own choice of sound on a machine without a sound card
+// (no ALSA card, no sound server) and a display without a window manager: nothing on standard
+// error from start to end unless the user asks, and then why there is no sound.
+TEST_F(WindowProgramTest, NoSoundCardIsQuietUnlessAskedAbout) {
+  const struct {
+    const char* Verbose;  // VEQAPP_VERBOSE, or nullptr for unset
+    bool Tells;
+  } cases[] = {{nullptr, false}, {"0", false}, {"", false}, {"1", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Verbose ? c.Verbose : "(unset)");
+    ProgramOptions options;
+    options.Display = display_.Name();
+    options.AudioDriver = "";
+    options.Control = false;
+    options.Environment = {"ALSA_CARD=veq-no-card", "XDG_RUNTIME_DIR",
+                           "PULSE_SERVER=unix:/nonexistent/veq"};
+    options.Environment.push_back(c.Verbose ? std::string("VEQAPP_VERBOSE=") + c.Verbose
+                                            : std::string("VEQAPP_VERBOSE"));
+    WindowProgram program(options);
+    // Up and running once the title page comes on the screen.
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+      const Image screen = windowtest::GrabScreen(display_.Name());
+      shown = std::any_of(screen.Pixels.begin(), screen.Pixels.end(),
+                          [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(shown) << program.ErrorOutput();
+    // Ended as a desktop ends it: SDL makes the signal a request to quit.
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(), 1);
+    if (c.Tells)
+      EXPECT_NE(program.ErrorOutput().find("veqapp-window: no sound ("), std::string::npos)
+          << program.ErrorOutput();
+    else
+      EXPECT_EQ(program.ErrorOutput(), "");
+  }
 }
 
 TEST(WindowProgramWithoutDisplay, NamesTheTerminalProgramAndEndsWithOne) {

@@ -85,6 +85,8 @@ bool TestWindowHost::OtherEvent(const SDL_Event& event) {
   if (!control_ || event.type != control_->WakeEvent()) return false;
   std::string line;
   while (control_->NextCommand(line)) RunTestCommand(line);
+  // A captured picture may have gone out before it was marked as captured.
+  AfterPresent();
   return true;
 }
 
@@ -233,6 +235,9 @@ void TestWindowHost::CaptureState() {
     state_.Serial = serial;
     captured_ = true;
   }
+  SDL_Event wake{};
+  wake.type = control_->WakeEvent();
+  SDL_PushEvent(&wake);
   // The program waits while the window shows and reads back this very picture, so that no
   // later one takes its place.
   for (int waited = 0; waited < 5000; waited += 5) {
