@@ -203,6 +203,45 @@ TEST_F(Veqapp, TerminateAtTheMainMenuRestoresTheTerminal) {
   EXPECT_FALSE(app_.AltScreen());
 }
 
+// A 256-colour terminal that lets its palette be read: the title page and the main menu in the
+// DAC's exact colours, drawn in palette entries 0..15 that the fades redefine; the title set.
+TEST(VeqappPalette, ShowsTheDacColoursExactlyThroughThePalette) {
+  headless::Options o;
+  o.Mouse = true;
+  o.VgaDisplayQueries = false;
+  headless::Session session(VeqMain, o);
+  PtyOptions options;
+  options.Term = "xterm-256color";
+  options.ColorTerm = "";
+  options.AnswerQueries = false;
+  options.PaletteQueries = true;
+  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  PtyTerminal app(VEQAPP_PATH, options);
+  auto shows = [&] {
+    bool same = app.WaitFor([&] { return Differences(app, session).empty(); }, 10000);
+    if (!same)
+      ADD_FAILURE() << "differs at " << Differences(app, session) << "\n"
+                    << app.Screen() << session.ScreenDump();
+    return same;
+  };
+  session.Advance(8000);
+  ASSERT_TRUE(shows());
+  EXPECT_EQ(app.Title(), "VeQ Application Generator");
+  app.Pump(100);
+  app.Send(" ");
+  session.Key("Space");
+  session.Advance(3000);
+  ASSERT_TRUE(shows());
+  const std::string& out = app.Output();
+  std::string screen = out.substr(out.find("\x1b[c"));
+  EXPECT_EQ(screen.find("8;5;"), std::string::npos);
+  EXPECT_EQ(screen.find("8;2;"), std::string::npos);
+  EXPECT_NE(screen.find("\x1b]4;"), std::string::npos);
+  app.Signal(SIGTERM);
+  EXPECT_EQ(app.WaitExit(), 128 + SIGTERM);
+  EXPECT_GT(app.Output().rfind("\x1b]104\x1b\\"), app.Output().rfind("\x1b]4;"));
+}
+
 // A terminal of 80 columns and fewer than 25 rows shows the screen through a view of its own
 // height: the rows that matter on each page, the highlight, and clicks mapped through it.
 class ShortTerminal : public testing::TestWithParam<int> {
