@@ -29,8 +29,6 @@ WebHost::WebHost()
         pc::PushKey(key.Character, key.ScanCode);
         input_ = true;
       }),
-      frame_(window::kFramePixels),
-      rgba_(window::kFramePixels * 4),
       text_(kPastePiece),
       paste_(kPasteQueueSize) {}
 
@@ -38,7 +36,8 @@ void WebHost::Begin() {
   keys_.Released();
   paste_head_ = paste_count_ = 0;
   paste_cr_ = false;
-  composed_ = blinks_ = false;
+  composed_ = blinks_ = coloured_ = false;
+  picture_sources_ = {};
   composed_frame_ = 0;
   last_yield_ = NowMicros();
   struct stat st {};
@@ -64,20 +63,27 @@ uint64_t WebHost::FrameStart(uint64_t frame) {
 
 void WebHost::Compose() {
   const window::TextFrame frame = window::MachineFrame();
-  blinks_ = window::DrawFrame(frame, frame_.data());
-  // 0xFFRRGGBB as the canvas takes it: bytes red, green, blue, alpha.
-  uint8_t* out = rgba_.data();
-  for (uint32_t p : frame_) {
-    *out++ = static_cast<uint8_t>(p >> 16);
-    *out++ = static_cast<uint8_t>(p >> 8);
-    *out++ = static_cast<uint8_t>(p);
-    *out++ = 0xFF;
+  blinks_ = window::UpdatePicture(frame, picture_, picture_sources_, changed_);
+  // The window's colours with their bytes in the canvas's order (red, green, blue, alpha in
+  // memory, as 0xAABBGGRR on WebAssembly's little-endian memory): the picture is coloured
+  // straight into the canvas's pixels. Only a changed cell or a new colour colours it again.
+  const window::PictureColours rgb = window::ColoursOf(frame);
+  window::PictureColours canvas{};
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t c = rgb.Rgb[i];
+    canvas.Rgb[i] = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+  }
+  if (changed_.Any || !coloured_ || !(canvas == colours_)) {
+    window::ColourPicture(picture_, canvas, rgba_.data());
+    colours_ = canvas;
+    coloured_ = true;
   }
   window::CopySources(frame, shown_);
   composed_frame_ = frame.FrameNumber;
   composed_ = true;
-  veq_page_frame(rgba_.data(), pc::TextMemory(), frame.CursorColumn, frame.CursorRow,
-                 static_cast<double>(frame.FrameNumber), pc::MouseHandlerInstalled() ? 1 : 0);
+  veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), pc::TextMemory(),
+                 frame.CursorColumn, frame.CursorRow, static_cast<double>(frame.FrameNumber),
+                 pc::MouseHandlerInstalled() ? 1 : 0);
 }
 
 void WebHost::Wait(uint64_t deadline_micros) {

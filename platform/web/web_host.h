@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/web/browser_keys.h"
 #include "platform/web/page.h"
 #include "platform/window/frame.h"
+#include "platform/window/picture.h"
 
 namespace web {
 
@@ -47,9 +49,14 @@ class WebHost : public pc::Host {
   uint64_t FrameStart(uint64_t frame);
 
   BrowserKeys keys_;
-  std::vector<uint32_t> frame_;  // the picture as the window draws it, 0xFFRRGGBB
-  std::vector<uint8_t> rgba_;    // the same as the canvas takes it
-  std::vector<char32_t> text_;   // a pasted text as it arrives
+  // The picture as the window draws it, and in colours as the canvas takes it.
+  window::IndexedPicture picture_{};
+  window::PictureSources picture_sources_{};
+  window::CellMask changed_{};
+  window::PictureColours colours_{};
+  bool coloured_ = false;
+  std::array<uint32_t, window::kFramePixels> rgba_{};
+  std::vector<char32_t> text_;  // a pasted text as it arrives
   std::vector<window::PcKey> paste_;
   int paste_head_ = 0, paste_count_ = 0;
   bool paste_cr_ = false;  // the last pasted character was CR (CR LF is one Enter)

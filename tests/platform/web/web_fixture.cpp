@@ -12,6 +12,7 @@
 #include "app/program_flow.h"
 #include "platform/headless/headless.h"
 #include "platform/window/frame.h"
+#include "platform/window/picture.h"
 #include "screen/screen_images.h"
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"
@@ -61,9 +62,15 @@ TEST(WebFixture, TitleFrame) {
   ASSERT_TRUE(s.RunUntil([&] { return ShowsImage(s, TitleScreen) && s.Dac() == palette; }, 10000,
                          "the title page faded in"));
   ASSERT_TRUE(s.WaitUntilIdle());
-  std::vector<uint32_t> pixels(window::kFramePixels);
+  // The window host's picture of it: the indexed picture in the frame's colours.
+  const window::TextFrame frame = window::MachineFrame();
+  static window::IndexedPicture picture;
+  window::PictureSources sources;
+  window::CellMask changed;
   // Nothing on the title blinks, so the page's frame of it is the same at any moment.
-  ASSERT_FALSE(window::DrawFrame(window::MachineFrame(), pixels.data()));
+  ASSERT_FALSE(window::UpdatePicture(frame, picture, sources, changed));
+  std::vector<uint32_t> pixels(window::kFramePixels);
+  window::ColourPicture(picture, window::ColoursOf(frame), pixels.data());
   std::vector<uint8_t> rgba;
   for (uint32_t p : pixels)
     rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 0xFF});
