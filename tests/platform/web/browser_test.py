@@ -6,7 +6,8 @@ program (the main menu's highlight follows them, a click quits, "start again" re
 worked example typed in gives a downloaded VEQ.APP byte for byte the report the other hosts
 write; the title's fade takes its 64 frames on the page's clock.
 
-The page as one file shows the same title opened from file://.
+The page as one file shows the same title opened from file://. A paste is typed like a
+terminal's.
 
 Usage: browser_test.py <page folder> <page as one file> <fixture folder> <serve.py>
                        [chromium chromedriver]
@@ -257,21 +258,50 @@ def date_line():
     return f"-- {now:%A} {now:%B} {now.day}, {now.year}"
 
 
-def test_worked_example(page, downloads):
-    example = json.loads(fixture("worked_example.json"))
+def to_the_form(page, example):
+    """From the page's start to the worked example's form, its first position."""
     page.to_main_menu()
     page.keys(Keys.ARROW_DOWN)
     page.wait(lambda: page.highlight() == 2, "Apply highlighted")
     page.keys(Keys.ENTER)
-    page.wait(lambda: page.row(1)[12:23] == "ANSi Artist" and page.attr(12, 1) == 0x7E,
-              "the position menu, ANSi Artist selected")
+    page.wait(lambda: page.row(1)[12:23] == example["title"] and page.attr(12, 1) == 0x7E,
+              "the position menu, the first position selected")
     page.quiet()
     page.keys(Keys.ENTER)
+
+
+def field_open(page, f):
+    """Whether the cursor stands where the field opens."""
+    at = min(len(f["opens"]), f["width"] - 1)
+    return page.screen()[1] == (f["col"] - 1 + at, f["row"] - 1)
+
+
+def test_paste(page):
+    # A paste is typed key by key as a terminal types one: CR LF and LF are each one Enter, a
+    # control character is dropped, a letter outside ASCII is refused by the field.
+    example = json.loads(fixture("worked_example.json"))
+    first, second, third = example["fields"][:3]
+    to_the_form(page, example)
+    page.wait(lambda: field_open(page, first), "the first field open")
+    text = "Pixel M\u00f6oth\r\nSam\x01 Sample\n555"
+    page.js("""
+        const data = new DataTransfer();
+        data.setData('text/plain', arguments[0]);
+        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));""", text)
+
+    def shows(f, answer):
+        return page.row(f["row"] - 1)[f["col"] - 1:f["col"] - 1 + len(answer)] == answer
+    page.wait(lambda: shows(first, "Pixel Moth") and shows(second, "Sam Sample") and
+              shows(third, "555") and page.screen()[1] == (third["col"] - 1 + 3, third["row"] - 1),
+              "the pasted answers in the first two fields, the third begun")
+
+
+def test_worked_example(page, downloads):
+    example = json.loads(fixture("worked_example.json"))
+    to_the_form(page, example)
     before = date_line()
     for i, f in enumerate(example["fields"]):
-        at = min(len(f["opens"]), f["width"] - 1)
-        want = (f["col"] - 1 + at, f["row"] - 1)
-        page.wait(lambda: page.screen()[1] == tuple(want), f"field {i} open at {want}")
+        page.wait(lambda: field_open(page, f), f"field {i} open at {f['col']}, {f['row']}")
         typed = [f["answer"]] if f["answer"] else []
         if not (f["yesno"] and f["answer"]):
             typed.append(Keys.ENTER)
@@ -383,7 +413,7 @@ def main():
         driver.set_script_timeout(30)
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": VIEW_W, "height": VIEW_H, "deviceScaleFactor": 1, "mobile": False})
-        tests = [test_title_pixels, test_single_file_title, test_keys_and_pointer,
+        tests = [test_title_pixels, test_single_file_title, test_keys_and_pointer, test_paste,
                  test_worked_example, test_fade_on_the_page_clock]
         only = os.environ.get("VEQ_WEB_TEST")
         for test in tests:
