@@ -1,10 +1,12 @@
-// The manual pages: they render without a warning from either roff formatter, and their exit
-// status is the one --help prints.
+// The manual pages: they render without a warning from either roff formatter, their exit
+// status is the one --help prints, and their environment names what the programs read.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/programs/program_paths.h"
 #include "tests/programs/run_program.h"
@@ -38,6 +40,26 @@ TEST(ManPages, ExitStatusIsTheHelpsAndTheVersionIsTheProjects) {
     EXPECT_EQ(Words(Section(page.Out, "\nEXIT STATUS\n", "\nNOTES\n")), Words(from_help))
         << page.Out;
     EXPECT_NE(page.Out.find("veqapp " VEQ_PROJECT_VERSION), std::string::npos) << page.Out;
+  }
+}
+
+// Every environment variable a program reads is in its page's ENVIRONMENT.
+TEST(ManPages, EnvironmentNamesWhatTheProgramReads) {
+  const std::map<std::string, std::vector<std::string>> read = {
+      {"veqapp", {"TERM", "COLORTERM"}},
+      {"veqapp-window", {"DISPLAY", "WAYLAND_DISPLAY", "VEQAPP_VERBOSE"}},
+  };
+  for (const auto& [name, path] : BuiltPrograms()) {
+    Finished page =
+        RunShell("groff -man -Tascii -rLL=200n -rHY=0 -P-c -P-b -P-o -P-u " + ManPage(name));
+    ASSERT_EQ(page.ExitCode, 0) << page.Out;
+    const std::string named =
+        " " + Words(Section(page.Out, "\nENVIRONMENT\n", "\nEXIT STATUS\n")) + " ";
+    ASSERT_TRUE(read.count(name)) << name;
+    for (const std::string& variable : read.at(name))
+      EXPECT_NE(named.find(" " + variable + " "), std::string::npos)
+          << name << ": " << variable << " missing in\n"
+          << page.Out;
   }
 }
 
