@@ -4,10 +4,9 @@
 // Cells are code page 437 glyphs as Unicode (codes 0-31 and 127 as their pictures), colours the
 // attribute colours through the DAC as 24-bit colour, the nearest of the 256 colours, the
 // nearest of the 16 standard colours, or the terminal's palette entries 0..15 set to the DAC's
-// colours. The 80 x 25 screen stands centred in a larger terminal, on
-// the VGA's black; a terminal of 80 columns and 20 to 24 rows shows it through a view as tall as
-// the terminal (RowView chooses its rows); a smaller one shows a message of the size needed
-// instead.
+// colours. The 80 x 25 screen stands centred in a larger terminal, on the VGA's black; a
+// terminal of 80 columns and 20 to 24 rows shows it through a view as tall as the terminal
+// (RowView chooses its rows); a smaller one shows a message of the size needed instead.
 #pragma once
 
 #include <cstdint>
