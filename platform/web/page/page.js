@@ -7,7 +7,8 @@
 // ImageData, shown at the next animation frame), `screen` (the text memory it shows, 80 x 25
 // character and attribute bytes, and the cursor's cell), `firstFrameAt` (ms after the page
 // began to load), and the events "frame" (detail: the virtual PC's frame number and the page's
-// time), "report" (detail: the bytes) and "end".
+// time), "sound" (detail: the speaker's tone in Hz, 0 when it stops), "report" (detail: the
+// bytes) and "end".
 'use strict';
 
 (function () {
@@ -84,6 +85,7 @@
 
   function sound(hz) {
     tone = hz;
+    veqapp.dispatchEvent(new CustomEvent('sound', { detail: hz }));
     if (!audio) return;
     const t = audio.currentTime;
     if (hz > 0) oscillator.frequency.setValueAtTime(hz, t);

@@ -278,12 +278,15 @@ def field_open(page, f):
 
 def test_paste(page):
     # A paste is typed key by key as a terminal types one: CR LF and LF are each one Enter, a
-    # control character is dropped, a letter outside ASCII is refused by the field.
+    # control character is dropped, a letter outside ASCII is refused by the field with its
+    # tone on the speaker. Then Alt+D clears the field being typed in.
     example = json.loads(fixture("worked_example.json"))
     first, second, third = example["fields"][:3]
     to_the_form(page, example)
     page.wait(lambda: field_open(page, first), "the first field open")
     text = "Pixel M\u00f6oth\r\nSam\x01 Sample\n555"
+    page.js("window.__tones = []; "
+            "veqapp.addEventListener('sound', (e) => window.__tones.push(e.detail));")
     page.js("""
         const data = new DataTransfer();
         data.setData('text/plain', arguments[0]);
@@ -294,6 +297,12 @@ def test_paste(page):
     page.wait(lambda: shows(first, "Pixel Moth") and shows(second, "Sam Sample") and
               shows(third, "555") and page.screen()[1] == (third["col"] - 1 + 3, third["row"] - 1),
               "the pasted answers in the first two fields, the third begun")
+    expect(page.js("return window.__tones;") == [500, 0], "one refusal tone: " +
+           str(page.js("return window.__tones;")))
+    ActionChains(page.d).key_down(Keys.ALT).send_keys("d").key_up(Keys.ALT).perform()
+    page.wait(lambda: not shows(third, "555") and
+              page.screen()[1] == (third["col"] - 1, third["row"] - 1),
+              "the third field cleared by Alt+D")
 
 
 def test_worked_example(page, downloads):
@@ -405,7 +414,9 @@ def main():
         for arg in ("--headless", "--disable-gpu", "--no-first-run",
                     "--disable-background-networking", "--disable-component-update",
                     "--disable-sync", f"--user-data-dir={os.path.join(work, 'profile')}",
-                    "--autoplay-policy=no-user-gesture-required"):
+                    "--autoplay-policy=no-user-gesture-required",
+                    # A container's small shared memory would crash the page's renderer.
+                    "--disable-dev-shm-usage"):
             options.add_argument(arg)
         if os.getuid() == 0:
             options.add_argument("--no-sandbox")
