@@ -103,6 +103,8 @@ install: release
 	cmake --install build-release --prefix $(PREFIX) --strip
 
 uninstall:
+	@[ -f build-release/install_manifest.txt ] || \
+	  { echo "Nothing to uninstall: no make install has been run in this folder."; exit 1; }
 	cmake --build build-release --target uninstall
 
 # The Debian package of the release build: build-release/veqapp_<version>_<arch>.deb.
