@@ -19,8 +19,6 @@ namespace {
 
 // A busy program that never waits still lets the page show its pictures and take its events.
 constexpr uint64_t kYieldMicros = 50000;
-// Pasted text taken from the page in pieces of this many characters.
-constexpr int kPastePiece = 1024;
 
 }  // namespace
 
@@ -28,9 +26,7 @@ WebHost::WebHost()
     : keys_([this](window::PcKey key) {
         pc::PushKey(key.Character, key.ScanCode);
         input_ = true;
-      }),
-      text_(kPastePiece),
-      paste_(kPasteQueueSize) {}
+      }) {}
 
 void WebHost::Begin() {
   keys_.Released();

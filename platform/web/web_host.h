@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "platform/host.h"
 #include "platform/web/browser_keys.h"
@@ -20,6 +19,8 @@ namespace web {
 
 // Pasted text waiting for room in the PC's keyboard buffer; more is dropped.
 constexpr int kPasteQueueSize = 16384;
+// Pasted text is taken from the page in pieces of this many characters.
+constexpr int kPastePiece = 1024;
 // The name of the report the program writes, in the page's own (memory) file system.
 constexpr const char* kReportName = "VEQ.APP";
 
@@ -56,8 +57,8 @@ class WebHost : public pc::Host {
   window::PictureColours colours_{};
   bool coloured_ = false;
   std::array<uint32_t, window::kFramePixels> rgba_{};
-  std::vector<char32_t> text_;  // a pasted text as it arrives
-  std::vector<window::PcKey> paste_;
+  std::array<char32_t, kPastePiece> text_{};  // a pasted text as it arrives
+  std::array<window::PcKey, kPasteQueueSize> paste_{};
   int paste_head_ = 0, paste_count_ = 0;
   bool paste_cr_ = false;  // the last pasted character was CR (CR LF is one Enter)
   bool input_ = false;     // input delivered since the wait began
