@@ -236,6 +236,22 @@ def test_keys_and_pointer(page):
     page.wait(lambda: page.highlight() == 2, "Apply highlighted after Down")
     page.wait(lambda: canvas_pixel(page, 27, 13, 0, 0) == blue, "Apply lit on the canvas")
     expect(canvas_pixel(page, 27, 12, 0, 0) != blue, "About no longer lit")
+    # Keys the browser would act on stay the program's: their default actions are prevented
+    # (as seen where the events arrive at the document, after the page's own handler) and the
+    # focus stays on the canvas.
+    page.js("window.__kept = []; document.addEventListener('keydown', "
+            "(e) => window.__kept.push([e.code, e.defaultPrevented]));")
+    page.keys(Keys.F1)
+    page.keys(Keys.TAB)
+    page.keys(Keys.BACKSPACE)
+    ActionChains(page.d).key_down(Keys.CONTROL).send_keys("s").key_up(Keys.CONTROL).perform()
+    kept = page.js("return window.__kept;")
+    expect([k for k in kept if k[0] != "ControlLeft"] ==
+           [["F1", True], ["Tab", True], ["Backspace", True], ["KeyS", True]],
+           f"F1, Tab, Backspace and Ctrl+S kept for the program: {kept}")
+    expect(page.js("return document.activeElement === document.getElementById('vga');"),
+           "the canvas keeps the keyboard")
+    page.wait(lambda: page.highlight() == 2, "Apply still highlighted")
     # The pointer over QUiT moves the highlight there; the system's pointer is hidden meanwhile.
     x, y = page.cell_offset(40, 14)
     ActionChains(page.d).move_to_element_with_offset(page.canvas, x, y).perform()
