@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/registers.h"
 
@@ -22,9 +23,15 @@ struct VgaState {
 };
 
 struct KeyboardState {
-  uint16_t Ring[512];  // character in the low byte, scan code in the high byte
-  int Head;            // next key to take
+  uint16_t Ring[kKeyBufferSize];  // the BIOS buffer: character in the low byte, scan code in the
+                                  // high byte
+  int Head;                       // next key to take
   int Count;
+  int PastedInBuffer;               // how many of them, the last ones, came through the paste queue
+  uint16_t Paste[kPasteQueueSize];  // pasted keys (and keys typed behind them) waiting for room
+  int PasteHead;
+  int PasteCount;
+  uint32_t Flushes;  // keyboard flushes since the start
 };
 
 struct ConsoleState {

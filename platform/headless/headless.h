@@ -69,6 +69,10 @@ class VirtualHost : public pc::Host {
   void AdvanceTo(uint64_t micros);
 
   const std::vector<Tone>& Tones() const { return tones_; }
+  // A key typed: into the keyboard buffer, or dropped with the PC's beep when it is full.
+  void TypeKey(KeyStroke key);
+  // When keys were dropped from a full buffer (each sounding the PC's beep).
+  const std::vector<uint64_t>& DroppedKeys() const { return dropped_; }
   int LastErrorNumber() const { return error_number_; }
   const std::string& LastErrorMessage() const { return error_message_; }
 
@@ -80,6 +84,7 @@ class VirtualHost : public pc::Host {
  private:
   pc::HostDate date_{1994, 6, 15, 3};
   std::vector<Tone> tones_;
+  std::vector<uint64_t> dropped_;
   std::vector<ScheduledInput> scheduled_;  // in time order
   int error_number_ = 0;
   std::string error_message_;
@@ -123,8 +128,12 @@ class Session {
   int ExitCode() const { return exit_code_; }
 
   // --- input, at the current virtual time ---
-  void Type(std::string_view text);  // each character as its key
-  void Key(std::string_view name);   // a named key (NamedKey)
+  // The text at once, each character as its key. It comes as a paste does (the keyboard buffer
+  // holds only 15 keys), so that all of it arrives, in order.
+  void Type(std::string_view text);
+  // Keys typed: each goes into the 15-key buffer, or is dropped with the PC's beep when the
+  // buffer is full (DroppedKeys).
+  void Key(std::string_view name);  // a named key (NamedKey)
   void Keys(std::initializer_list<std::string_view> names);
   void PushKey(uint8_t character, uint8_t scan_code);
   void MoveMouse(int x, int y);                 // pixel on the 640 x 400 screen
@@ -141,6 +150,7 @@ class Session {
   std::array<uint8_t, 768> Dac() const;
   CursorInfo Cursor() const;
   const std::vector<Tone>& Tones() const { return host_.Tones(); }
+  const std::vector<uint64_t>& DroppedKeys() const { return host_.DroppedKeys(); }
   uint64_t NowMicros() const;
   uint64_t NowMs() const { return NowMicros() / 1000; }
   std::string ScreenDump() const;  // the whole screen as UTF-8 text, rows numbered

@@ -182,13 +182,12 @@ int Session::WaitForExit(uint64_t timeout_ms) {
 void Session::Type(std::string_view text) {
   for (char c : text) {
     KeyStroke k = NamedKey(std::string_view(&c, 1));
-    pc::PushKey(k.Character, k.ScanCode);
+    if (!pc::PushPastedKey(k.Character, k.ScanCode)) ADD_FAILURE() << "the paste queue is full";
   }
 }
 
 void Session::Key(std::string_view name) {
-  KeyStroke k = NamedKey(name);
-  pc::PushKey(k.Character, k.ScanCode);
+  host_.TypeKey(NamedKey(name));
 }
 
 void Session::Keys(std::initializer_list<std::string_view> names) {
@@ -196,7 +195,7 @@ void Session::Keys(std::initializer_list<std::string_view> names) {
 }
 
 void Session::PushKey(uint8_t character, uint8_t scan_code) {
-  pc::PushKey(character, scan_code);
+  host_.TypeKey({character, scan_code});
 }
 
 void Session::MoveMouse(int x, int y) {

@@ -17,6 +17,10 @@ void VirtualHost::Sound(uint16_t hz) {
   tones_.push_back({now_, hz});
 }
 
+void VirtualHost::TypeKey(KeyStroke key) {
+  if (!pc::PushKey(key.Character, key.ScanCode)) dropped_.push_back(now_);
+}
+
 void VirtualHost::RuntimeError(int error_number, const char* message) {
   error_number_ = error_number;
   error_message_ = message;
@@ -43,7 +47,7 @@ void VirtualHost::DeliverDue() {
   while (n < scheduled_.size() && scheduled_[n].AtMicros <= now_) {
     const ScheduledInput& in = scheduled_[n];
     if (in.IsKey)
-      pc::PushKey(in.Key.Character, in.Key.ScanCode);
+      TypeKey(in.Key);
     else
       pc::ReportPointer(in.X, in.Y, in.Buttons);
     ++n;

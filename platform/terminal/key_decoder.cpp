@@ -225,7 +225,45 @@ void KeyDecoder::StartEscape(InputSink&) {
 }
 
 void KeyDecoder::Emit(uint8_t character, uint8_t scan, uint8_t shift, InputSink& sink) {
+  ++emitted_;
   sink.Key(DecodedKey{character, scan, shift});
+}
+
+// A terminal sends no key and no mouse report inside a paste: a sequence that is one, while a
+// paste is open, means that the paste's end marker was lost. The paste ends there and the key
+// acts. Any other sequence (an unknown one, colours in the pasted text, the paste's own markers)
+// leaves the paste as it is.
+void KeyDecoder::Finish(void (KeyDecoder::*decode)(uint8_t, InputSink&), uint8_t final_byte,
+                        InputSink& sink) {
+  const bool marker = decode == &KeyDecoder::FinishCsi && final_byte == '~' && len_ == 3 &&
+                      seq_[0] == '2' && seq_[1] == '0' && (seq_[2] == '0' || seq_[2] == '1');
+  if (!paste_ || marker) {
+    (this->*decode)(final_byte, sink);
+    return;
+  }
+  paste_ = false;
+  const uint32_t before = emitted_;
+  (this->*decode)(final_byte, sink);
+  if (emitted_ == before) paste_ = true;
+}
+
+void KeyDecoder::FinishAltKey(uint8_t b, InputSink& sink) {
+  if (b >= 0x20 && b < 0x7F) {
+    AltKey(static_cast<char>(b), sink);
+    return;
+  }
+  if (b == 0x0D)
+    Emit(0, 28, kAltFlag, sink);
+  else if (b == 0x7F || b == 0x08)
+    Emit(0, 14, kAltFlag, sink);
+  else if (b == 0x09)
+    Emit(0, 165, kAltFlag, sink);
+  else if (b >= 0x01 && b <= 0x1A)  // Ctrl+Alt+letter: as Alt+letter
+    Emit(0, ScanOfAscii(static_cast<char>('a' + b - 1)), kAltFlag | kCtrlFlag, sink);
+}
+
+void KeyDecoder::FinishLinuxFunction(uint8_t b, InputSink& sink) {
+  Emit(0, kSpecialScans[kF1 + b - 'A'].Plain, 0, sink);
 }
 
 void KeyDecoder::EmitText(char32_t c, InputSink& sink) {
@@ -285,19 +323,7 @@ void KeyDecoder::Byte(uint8_t b, InputSink& sink) {
         Ground(b, sink);
         return;
       }
-      if (paste_) return;
-      if (b >= 0x20 && b < 0x7F) {
-        AltKey(static_cast<char>(b), sink);
-        return;
-      }
-      if (b == 0x0D)
-        Emit(0, 28, kAltFlag, sink);
-      else if (b == 0x7F || b == 0x08)
-        Emit(0, 14, kAltFlag, sink);
-      else if (b == 0x09)
-        Emit(0, 165, kAltFlag, sink);
-      else if (b >= 0x01 && b <= 0x1A)  // Ctrl+Alt+letter: as Alt+letter
-        Emit(0, ScanOfAscii(static_cast<char>('a' + b - 1)), kAltFlag | kCtrlFlag, sink);
+      Finish(&KeyDecoder::FinishAltKey, b, sink);
       return;
 
     case State::EscapeEscape:
@@ -341,9 +367,9 @@ void KeyDecoder::Byte(uint8_t b, InputSink& sink) {
           return;
         }
         if (state_ == State::Csi)
-          FinishCsi(b, sink);
+          Finish(&KeyDecoder::FinishCsi, b, sink);
         else
-          FinishSs3(b, sink);
+          Finish(&KeyDecoder::FinishSs3, b, sink);
         return;
       }
       // rxvt ends Shift+key with '$': a final for us when no private marker came first.
@@ -351,7 +377,7 @@ void KeyDecoder::Byte(uint8_t b, InputSink& sink) {
         bool params_only = true;
         for (int i = 0; i < len_; ++i) params_only &= seq_[i] >= 0x30 && seq_[i] <= 0x3F;
         if (params_only) {
-          FinishCsi(b, sink);
+          Finish(&KeyDecoder::FinishCsi, b, sink);
           return;
         }
       }
@@ -364,9 +390,8 @@ void KeyDecoder::Byte(uint8_t b, InputSink& sink) {
 
     case State::LinuxFunction:
       EndSequence();
-      if (!paste_ && b >= 'A' && b <= 'E') {
-        const Scans& s = kSpecialScans[kF1 + b - 'A'];
-        Emit(0, s.Plain, 0, sink);
+      if (b >= 'A' && b <= 'E') {
+        Finish(&KeyDecoder::FinishLinuxFunction, b, sink);
       } else if (b < 0x20 && b != 0x1B) {
         Ground(b, sink);
       } else if (b == 0x1B) {
@@ -376,7 +401,7 @@ void KeyDecoder::Byte(uint8_t b, InputSink& sink) {
 
     case State::X10Mouse:
       seq_[len_++] = b;
-      if (len_ == 3) FinishX10Mouse(sink);
+      if (len_ == 3) Finish(&KeyDecoder::FinishX10Mouse, 0, sink);
       return;
 
     case State::String:
@@ -549,6 +574,7 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
   if (final_byte == '~' && param(0, 0) == 200) {
     paste_ = true;
     paste_cr_ = false;
+    ++paste_number_;
     return;
   }
   if (final_byte == '~' && param(0, 0) == 201) {
@@ -763,7 +789,7 @@ void KeyDecoder::FinishString(InputSink& sink) {
   sink.Reply(DecodedReply{ReplyKind::CursorStyle, 0, value});
 }
 
-void KeyDecoder::FinishX10Mouse(InputSink& sink) {
+void KeyDecoder::FinishX10Mouse(uint8_t, InputSink& sink) {
   int code = seq_[0] - 32, x = seq_[1] - 32, y = seq_[2] - 32;
   EndSequence();
   if (paste_ || code < 0) return;
@@ -771,6 +797,7 @@ void KeyDecoder::FinishX10Mouse(InputSink& sink) {
 }
 
 void KeyDecoder::EmitMouse(int code, int x, int y, bool release, InputSink& sink) {
+  ++emitted_;                     // a mouse report, even one a PC mouse has no use for
   if (code & (64 | 128)) return;  // wheel and extra buttons: nothing on a PC mouse
   if (x < 1 || y < 1 || x > 10000 || y > 10000) return;
   static constexpr uint8_t kBits[4] = {pc::kLeftButton, pc::kMiddleButton, pc::kRightButton, 0};

@@ -6,6 +6,8 @@
 // arrives as UTF-8: printable ASCII is typed as itself, every other character as the one
 // character that the fields refuse (pc::TypedCharacter). Bracketed paste is typed key by key. An
 // unknown or broken sequence is dropped whole: none of its bytes come out as typed characters.
+// A paste whose end marker does not come ends at the first escape sequence other than that
+// marker (a key, a mouse report: nothing a terminal sends inside a paste), or after a pause.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +73,8 @@ class KeyDecoder {
   // Settles what is held back once its deadline has passed.
   void Expire(uint64_t now_micros, InputSink& sink);
   bool InPaste() const { return paste_; }
+  // Counts the pastes begun: tells the keys of one paste from those of the next.
+  uint32_t PasteNumber() const { return paste_number_; }
   // Forgets everything held back and the button state (after the terminal was lost a while).
   void Reset();
 
@@ -96,7 +100,11 @@ class KeyDecoder {
   void FinishCsi(uint8_t final_byte, InputSink& sink);
   void FinishSs3(uint8_t final_byte, InputSink& sink);
   void FinishString(InputSink& sink);
-  void FinishX10Mouse(InputSink& sink);
+  void FinishX10Mouse(uint8_t, InputSink& sink);
+  void FinishAltKey(uint8_t b, InputSink& sink);
+  void FinishLinuxFunction(uint8_t b, InputSink& sink);
+  // Decodes a finished escape sequence; one that is a key or a mouse report ends an open paste.
+  void Finish(void (KeyDecoder::*decode)(uint8_t, InputSink&), uint8_t final_byte, InputSink& sink);
   void Emit(uint8_t character, uint8_t scan, uint8_t shift, InputSink& sink);
   void EmitText(char32_t c, InputSink& sink);
   void EmitMouse(int code, int x, int y, bool release, InputSink& sink);
@@ -113,6 +121,8 @@ class KeyDecoder {
   bool alt_ = false;       // ESC ESC [ ...: the sequence's key with Alt
   bool paste_ = false;     // inside a bracketed paste
   bool paste_cr_ = false;  // the last pasted byte was CR (CR LF is one Enter)
+  uint32_t paste_number_ = 0;
+  uint32_t emitted_ = 0;  // keys and mouse reports given so far
   uint8_t buttons_ = 0;
   uint8_t seq_[kMaxSequence] = {};
   int len_ = 0;

@@ -32,8 +32,6 @@ namespace {
 constexpr uint64_t kBellGapMicros = 100000;
 constexpr uint64_t kQueryTimeoutMicros = 300000;
 constexpr uint64_t kDrainTimeoutMicros = 200000;
-// Keys decoded but not yet taken into the PC's buffer (a long paste waits here).
-constexpr int kKeyQueueSize = 16384;
 
 uint64_t MonotonicMicros() {
   struct timespec ts;
@@ -77,9 +75,17 @@ TerminalInfo DetectTerminal(const char* term, const char* colorterm) {
   return info;
 }
 
+// Where typed keys go: held back while the start-up queries are answered (the PC does not run
+// yet), into the PC's keyboard while the program runs, nowhere once it has ended.
+enum class KeyPhase : uint8_t { Starting, Running, Ended };
+
 struct TerminalHost::State {
-  DecodedKey Keys[kKeyQueueSize];
-  int KeyHead = 0, KeyCount = 0;
+  KeyPhase Phase = KeyPhase::Starting;
+  DecodedKey EarlyKeys[pc::kKeyBufferSize];
+  bool EarlyPasted[pc::kKeyBufferSize] = {};
+  int EarlyCount = 0;
+  uint32_t PasteNumber = 0;   // the paste whose keys came last
+  uint32_t PasteFlushes = 0;  // the program's keyboard flushes when that paste began
   Frame Last{};
   bool HaveLast = false;
   bool Pending = false;  // a changed screen waits for the next frame
@@ -153,12 +159,33 @@ void TerminalHost::Measure() {
 
 // --- input ---
 
+// Typed keys go into the PC's 15-key buffer, pasted ones into its paste queue; a key dropped
+// because there is no room sounds the PC's beep, which here is the bell.
 void TerminalHost::Key(const DecodedKey& key) {
   State& s = *s_;
   if (renderer_.TooSmall()) return;  // typed at a notice, not at the screen: not acted on blind
-  if (s.KeyCount == kKeyQueueSize) return;  // beyond even this queue: dropped, as on a PC
-  s.Keys[(s.KeyHead + s.KeyCount) % kKeyQueueSize] = key;
-  ++s.KeyCount;
+  const bool pasted = decoder_.InPaste();
+  if (s.Phase == KeyPhase::Starting) {
+    if (s.EarlyCount == pc::kKeyBufferSize) return;
+    s.EarlyPasted[s.EarlyCount] = pasted;
+    s.EarlyKeys[s.EarlyCount++] = key;
+    return;
+  }
+  if (s.Phase != KeyPhase::Running) return;
+  s.InputDelivered = true;
+  pc::SetShiftFlags(key.Shift);
+  if (!pasted) {
+    if (!pc::PushKey(key.Character, key.ScanCode)) Sound(pc::kKeyDroppedHz);
+    return;
+  }
+  if (decoder_.PasteNumber() != s.PasteNumber) {
+    s.PasteNumber = decoder_.PasteNumber();
+    s.PasteFlushes = pc::KeyboardFlushes();
+  }
+  // The program flushed the keyboard while this paste was still coming in: the rest of it goes
+  // too, as it would have gone had all of it come before the flush.
+  if (pc::KeyboardFlushes() != s.PasteFlushes) return;
+  if (!pc::PushPastedKey(key.Character, key.ScanCode)) Sound(pc::kKeyDroppedHz);
 }
 
 void TerminalHost::Mouse(const DecodedMouse& mouse) {
@@ -196,17 +223,20 @@ void TerminalHost::Reply(const DecodedReply& reply) {
   }
 }
 
+// The keys that came before the program ran, once it runs.
 bool TerminalHost::DeliverKeys() {
   State& s = *s_;
-  bool any = false;
-  while (s.KeyCount > 0 && pc::KeysWaiting() < pc::kKeyBufferSize) {
-    const DecodedKey& k = s.Keys[s.KeyHead];
-    pc::SetShiftFlags(k.Shift);
-    pc::PushKey(k.Character, k.ScanCode);
-    s.KeyHead = (s.KeyHead + 1) % kKeyQueueSize;
-    --s.KeyCount;
-    any = true;
+  if (s.Phase != KeyPhase::Starting) return false;
+  s.Phase = KeyPhase::Running;
+  for (int i = 0; i < s.EarlyCount; ++i) {
+    pc::SetShiftFlags(s.EarlyKeys[i].Shift);
+    if (s.EarlyPasted[i])
+      pc::PushPastedKey(s.EarlyKeys[i].Character, s.EarlyKeys[i].ScanCode);
+    else
+      pc::PushKey(s.EarlyKeys[i].Character, s.EarlyKeys[i].ScanCode);
   }
+  bool any = s.EarlyCount > 0;
+  s.EarlyCount = 0;
   return any;
 }
 
@@ -323,7 +353,6 @@ void TerminalHost::Wait(uint64_t deadline_micros) {
       }
     }
     decoder_.Expire(NowMicros(), *this);
-    delivered |= DeliverKeys();
   }
 }
 
@@ -343,7 +372,7 @@ void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_inpu
     if (n <= 0 || ReadInput() <= 0) break;
     if (fd.revents & POLLHUP) break;
   }
-  if (!keep_input) s.KeyCount = 0;
+  if (!keep_input) s.EarlyCount = 0;
 }
 
 bool TerminalHost::Start() {
@@ -401,6 +430,7 @@ void TerminalHost::Finish(bool print_final_screen) {
   // The modes go off first, still in raw mode, so that the answer to one more query can be read:
   // everything the terminal sent before it (keys, mouse reports) is then read and dropped.
   SwitchOff();
+  s_->Phase = KeyPhase::Ended;  // what the terminal still sends is read and dropped
   // A terminal that has stopped taking output would not answer either.
   if (info_.Queries && end_signal_ != SIGHUP && !OutputLost()) {
     WriteAll(out_, "\x1b[c", 3);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,9 +80,24 @@ void Speaker::Close() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void Speaker::Beep(uint16_t hz, uint16_t ms) {
+  if (device_ == 0) return;
+  beep_hz_.store(hz);
+  beep_samples_.store(wave_.SampleRate / 1000 * ms);
+}
+
 void Speaker::Fill(void* self, Uint8* stream, int length) {
   auto* speaker = static_cast<Speaker*>(self);
-  speaker->wave_.Fill(reinterpret_cast<int16_t*>(stream), length / 2, speaker->hz_.load());
+  auto* samples = reinterpret_cast<int16_t*>(stream);
+  int count = length / 2;
+  const int beep = std::min(count, speaker->beep_samples_.load());
+  if (beep > 0) {
+    speaker->wave_.Fill(samples, beep, speaker->beep_hz_.load());
+    speaker->beep_samples_.fetch_sub(beep);
+    samples += beep;
+    count -= beep;
+  }
+  speaker->wave_.Fill(samples, count, speaker->hz_.load());
 }
 
 }  // namespace window

@@ -25,12 +25,17 @@ class Speaker {
   static bool Verbose();
   void Close();
   void Sound(uint16_t hz) { hz_.store(hz); }
+  // A beep of its own length over whatever the program sounds (the BIOS's beep for a key
+  // dropped from a full buffer); the program's tone goes on after it.
+  void Beep(uint16_t hz, uint16_t ms);
 
  private:
   static void Fill(void* self, Uint8* stream, int length);
 
   SDL_AudioDeviceID device_ = 0;
   std::atomic<uint16_t> hz_{0};
+  std::atomic<uint16_t> beep_hz_{0};
+  std::atomic<int> beep_samples_{0};  // still to sound
   SquareWave wave_;
 };
 

@@ -36,7 +36,9 @@ uint8_t ButtonBit(uint8_t sdl_button) {
 
 WindowHost::WindowHost()
     : clock_start_(SteadyMicros()), keys_([this](PcKey key) {
-        pc::PushKey(key.Character, key.ScanCode);
+        // A key typed while the PC's buffer is full is dropped with the BIOS's beep.
+        if (!pc::PushKey(key.Character, key.ScanCode))
+          speaker_.Beep(pc::kKeyDroppedHz, pc::kKeyDroppedMs);
         input_ = true;
       }) {
   tzset();  // the time zone read now: the date's look-up later allocates nothing

@@ -9,6 +9,7 @@
 #include "app/program_flow.h"
 #include "platform/console.h"
 #include "platform/headless/headless.h"
+#include "platform/keyboard.h"
 #include "screen/screen_images.h"
 
 namespace {
@@ -195,6 +196,31 @@ TEST_F(MainSequenceTest, LeftAndRightChirpAndLeaveTheHighlight) {
     EXPECT_NEAR(double(tones[before + 2].Micros - high.Micros), 250000.0, 3000.0);
     EXPECT_TRUE(ShowsMainMenu(s_, 2));
   }
+}
+
+// Right held down for six seconds, repeating every 30 ms: each Right the menu takes chirps for a
+// quarter of a second, and the PC's 15-key buffer drops the repeats that find it full. So once
+// the key is let go at most 15 chirps are left, and the menu is free for Down within four
+// seconds; had every repeat been kept, Down would wait some 40 s.
+TEST_F(MainSequenceTest, AHeldKeyKeepsNoMoreThanTheBufferAheadOfTheMenu) {
+  ToMainMenu();
+  const size_t tones_before = s_.Tones().size();
+  constexpr int kRepeats = 200;
+  for (int i = 0; i < kRepeats; ++i) {
+    s_.Key("Right");
+    s_.Advance(30);
+  }
+  const size_t dropped = s_.DroppedKeys().size();
+  EXPECT_GT(dropped, 150u) << "a held key outruns the menu";
+  EXPECT_EQ(pc::KeysWaiting(), pc::kKeyBufferSize);
+  s_.Advance(pc::kKeyBufferSize * 250 + 100);
+  EXPECT_EQ(pc::KeysWaiting(), 0) << "the kept repeats are taken within their chirps";
+  size_t chirps = 0;
+  for (size_t i = tones_before; i < s_.Tones().size(); ++i) chirps += s_.Tones()[i].Hz == 800;
+  EXPECT_EQ(chirps, kRepeats - dropped) << "every Right kept chirps once, every other none";
+  s_.Key("Down");
+  EXPECT_TRUE(s_.RunUntil([&] { return ShowsMainMenu(s_, 2); }, 300, "Apply at once"));
+  EXPECT_EQ(s_.DroppedKeys().size(), dropped) << "Down found room";
 }
 
 TEST_F(MainSequenceTest, EnterOnAboutShowsTheAboutPageAndComesBackToAbout) {

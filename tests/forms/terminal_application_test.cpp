@@ -12,6 +12,7 @@
 #include "screen/screen_images.h"
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"
+#include "tests/forms/terminal_typing.h"
 #include "tests/platform/terminal/pty_terminal.h"
 #include "tests/support/allocation_count.h"
 
@@ -66,7 +67,7 @@ void TypeAnswers(PtyTerminal& t, const ApplicationCase& c, bool paste) {
     if (paste && f.Type == FieldType::Text && !c.Answers[i].empty())
       t.Send("\x1b[200~" + c.Answers[i] + "\x1b[201~");
     else
-      t.Send(c.Answers[i]);
+      ASSERT_NO_FATAL_FAILURE(TypeAnswer(t, f.Col - 1 + at, f.Row - 1, c.Answers[i]));
     if (f.Type != FieldType::YesNo || c.Answers[i].empty()) t.Send(kEnter);
   }
 }

@@ -9,6 +9,7 @@
 #include "screen/screen_images.h"
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"
+#include "tests/forms/terminal_typing.h"
 #include "tests/platform/terminal/pty_terminal.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST_P(ShortTerminalApplication, KeepsTheMessageAndThePromptsInView) {
           << t.Screen();
       ASSERT_TRUE(t.WaitFor([&] { return t.CursorRow() == f.Row - 1; }, 10000)) << t.Screen();
     }
-    t.Send(c.Answers[i]);
+    ASSERT_NO_FATAL_FAILURE(TypeAnswer(t, f.Col - 1 + at, f.Row - 1, c.Answers[i]));
     if (f.Type != FieldType::YesNo || c.Answers[i].empty()) t.Send(kEnter);
   }
 

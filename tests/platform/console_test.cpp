@@ -87,15 +87,66 @@ TEST_F(ConsoleTest, ExtendedKeyReadsAsZeroThenItsScanCode) {
   EXPECT_FALSE(pc::KeyPressed());
 }
 
-TEST_F(ConsoleTest, FlushDiscardsEveryKeyTypedSoFar) {
-  for (int i = 0; i < 300; ++i) pc::PushKey('x', 45);
-  EXPECT_EQ(pc::KeysWaiting(), 300) << "the buffer holds pasted text";
+TEST_F(ConsoleTest, FlushDiscardsEveryKeyTypedOrPastedSoFar) {
+  for (int i = 0; i < 300; ++i) pc::PushPastedKey('x', 45);
+  pc::PushKey('y', 21);  // typed behind the paste
+  EXPECT_EQ(pc::KeysWaiting(), 301) << "the paste queue holds pasted text";
+  const uint32_t flushes = pc::KeyboardFlushes();
   pc::Registers r;
   r.ax = 0x0C06;
   r.dx = 0x00FF;
   pc::Int21(r);
   EXPECT_EQ(pc::KeysWaiting(), 0);
   EXPECT_FALSE(pc::KeyPressed());
+  EXPECT_EQ(pc::KeyboardFlushes(), flushes + 1) << "hosts learn of the flush";
+  pc::PushKey('z', 44);
+  EXPECT_EQ(pc::ReadKey(), 'z') << "keys typed after the flush count";
+}
+
+// The PC's buffer holds 15 keys; the 16th typed before the program reads is dropped (the host
+// beeps), and the 15 come out in order.
+TEST_F(ConsoleTest, TypedKeysBeyondTheBuffersFifteenAreDropped) {
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(pc::PushKey(static_cast<uint8_t>('a' + i), 0), i < 15) << "key " << i;
+  EXPECT_EQ(pc::KeysWaiting(), 15);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(pc::ReadKey(), 'a' + i);
+  EXPECT_FALSE(pc::KeyPressed());
+  EXPECT_TRUE(pc::PushKey('q', 16)) << "room again once read";
+}
+
+// A paste far longer than the buffer arrives whole and in order, and a key typed while it still
+// waits comes after it.
+TEST_F(ConsoleTest, APasteArrivesWholeAndTypedKeysQueueBehindIt) {
+  pc::PushKey('<', 51);
+  for (int i = 0; i < 3000; ++i)
+    ASSERT_TRUE(pc::PushPastedKey(static_cast<uint8_t>('a' + i % 26), 0));
+  ASSERT_TRUE(pc::PushKey(13, 28)) << "typed Enter waits behind the paste";
+  EXPECT_EQ(pc::KeysWaiting(), 3002);
+  EXPECT_EQ(pc::ReadKey(), '<');
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(pc::ReadKey(), 'a' + i % 26) << "key " << i;
+  EXPECT_EQ(pc::ReadKey(), 13);
+  EXPECT_FALSE(pc::KeyPressed());
+}
+
+// A paste that just fills the buffer does not make the key typed after it a key too many.
+TEST_F(ConsoleTest, AKeyTypedRightAfterAPasteThatFillsTheBufferIsKept) {
+  for (int i = 0; i < pc::kKeyBufferSize; ++i) ASSERT_TRUE(pc::PushPastedKey('p', 25));
+  EXPECT_TRUE(pc::PushKey(13, 28));
+  for (int i = 0; i < pc::kKeyBufferSize; ++i) ASSERT_EQ(pc::ReadKey(), 'p');
+  EXPECT_EQ(pc::ReadKey(), 13);
+  // Once the paste has been read, typed keys have the buffer's bound again.
+  for (int i = 0; i < pc::kKeyBufferSize; ++i) ASSERT_TRUE(pc::PushKey('t', 20));
+  EXPECT_FALSE(pc::PushKey('t', 20));
+}
+
+TEST_F(ConsoleTest, ThePasteQueueIsBounded) {
+  int taken = 0;
+  while (taken < pc::kKeyBufferSize + pc::kPasteQueueSize + 10 && pc::PushPastedKey('p', 25))
+    ++taken;
+  EXPECT_EQ(taken, pc::kKeyBufferSize + pc::kPasteQueueSize);
+  EXPECT_FALSE(pc::PushKey('t', 20)) << "a typed key behind a full paste queue is dropped";
+  pc::ReadKey();
+  EXPECT_TRUE(pc::PushPastedKey('p', 25)) << "one key read makes room for one";
 }
 
 TEST_F(ConsoleTest, ReadKeyWaitsForAKeyOnTheClock) {

@@ -125,8 +125,20 @@ const Case kCases[] = {
     {"bracketed paste", "\x1b[200~Hi\r\nyou\tx\x1b[201~",
      "72/35 105/23 13/28 121/21 111/24 "
      "117/22 9/15 120/45"},
-    {"paste drops controls and sequences", "\x1b[200~a\x03\x1b[Ab\x1b[201~\x1b[A",
+    {"paste drops controls",
+     "\x1b[200~a\x03"
+     "b\x1b[201~\x1b[A",
      "97/30 98/48 0/72"},
+    // A terminal sends no key inside a paste: its end marker was lost, and the key acts.
+    {"a key ends an unended paste", "\x1b[200~a\x1b[Ab\nc\x1b[201~",
+     "97/30 0/72 98/48 10/36 99/46"},
+    {"Alt+D ends an unended paste",
+     "\x1b[200~a\x1b"
+     "d\n",
+     "97/30 0/32 10/36"},
+    // Colours and other sequences in pasted text are no keys: the paste goes on (LF is Enter).
+    {"colours inside a paste", "\x1b[200~a\x1b[31m\nb\x1b[0m\x1b[201~\n",
+     "97/30 13/28 98/48 10/36"},
     {"unknown CSI dropped whole", "\x1b[99~\x1b[1;2;3;4;5X\x1b[?1;2Yq", "113/16"},
     {"focus reports dropped", "\x1b[I\x1b[O", ""},
     {"OSC and DCS dropped", "\x1b]11;rgb:0/0/0\x07\x1bP+q544e\x1b\\k", "107/37"},
@@ -224,6 +236,31 @@ TEST(KeyDecoder, AnEscLeftInAnUnendedPasteIsNoKey) {
   decoder.Expire(1000 + kPasteTimeoutMicros, r);
   EXPECT_EQ(r.Pairs(), "97/30");
   EXPECT_EQ(decoder.Deadline(), 0u);
+}
+
+TEST(KeyDecoder, AMouseReportEndsAnUnendedPaste) {
+  KeyDecoder decoder;
+  Recorder r;
+  const std::string bytes = "\x1b[200~a\x1b[<0;3;4M";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1000, r);
+  EXPECT_FALSE(decoder.InPaste());
+  ASSERT_EQ(r.Mice.size(), 1u) << "the click acts";
+  EXPECT_EQ(r.Mice[0].Column, 2);
+  EXPECT_EQ(r.Mice[0].Buttons, pc::kLeftButton);
+  EXPECT_EQ(r.Pairs(), "97/30");
+}
+
+// Keys of one paste are told from the next one's, also when no key came between.
+TEST(KeyDecoder, EachPasteHasItsOwnNumber) {
+  KeyDecoder decoder;
+  Recorder r;
+  const std::string one = "\x1b[200~a\x1b[201~", two = "\x1b[200~b";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(one.data()), one.size(), 1000, r);
+  const uint32_t first = decoder.PasteNumber();
+  EXPECT_FALSE(decoder.InPaste());
+  decoder.Feed(reinterpret_cast<const uint8_t*>(two.data()), two.size(), 1000, r);
+  EXPECT_TRUE(decoder.InPaste());
+  EXPECT_NE(decoder.PasteNumber(), first);
 }
 
 TEST(KeyDecoder, SgrMouseReportsCellsAndButtons) {

@@ -96,6 +96,28 @@ TEST(TerminalHost, KeySequencesReachTheProgramAsPcKeys) {
   EXPECT_EQ(p.Lines(), expected);
 }
 
+// While the program does not read, typed keys fill the PC's 15-key buffer and the rest are
+// dropped with the bell; a paste far longer than that arrives whole, in order, also when a key
+// typed after it follows at once.
+TEST(TerminalHost, TypedKeysHaveThePcsBoundAndPastesArriveWhole) {
+  Probe p("batches");
+  ASSERT_TRUE(p.T().WaitForText("ready", 0, 0)) << p.T().Screen();
+  std::string typed;
+  for (int i = 0; i < 40; ++i) typed.push_back(static_cast<char>('a' + i % 26));
+  const int bells = p.T().Bells();
+  p.T().Send(typed);
+  ASSERT_TRUE(p.WaitForLines(1)) << p.T().Screen();
+  EXPECT_EQ(p.Lines()[0], typed.substr(0, 15)) << "the first 15 keys, the rest dropped";
+  EXPECT_GT(p.T().Bells(), bells) << "the PC's beep for the dropped keys";
+
+  std::string pasted;
+  for (int i = 0; i < 20000; ++i) pasted.push_back(static_cast<char>('A' + i % 26));
+  p.T().Send("\x1b[200~" + pasted + "\x1b[201~z");
+  ASSERT_TRUE(p.WaitForLines(2, 15000)) << p.T().Screen();
+  EXPECT_EQ(p.Lines()[1].size(), pasted.size() + 1);
+  EXPECT_TRUE(p.Lines()[1] == pasted + "z") << "the paste whole and in order, then the typed z";
+}
+
 TEST(TerminalHost, ScreenShowsTextMemoryThroughTheDac) {
   Probe p("screen");
   ASSERT_TRUE(p.WaitForLines(2001));

@@ -177,6 +177,63 @@ TEST_F(Veqapp, TextNoFieldCanTakeIsRefusedWithTheTone) {
   EXPECT_EQ(app_.Cell(15, 13).Glyph, U'\u2591') << "padded after the four letters";
 }
 
+// Right held in the main menu: each Right chirps for a quarter of a second. The PC's buffer keeps
+// 15 of the 200 repeats and drops the rest with its beep, so the menu is soon free for the next
+// key; a queue of all 200 would chirp for 50 s.
+TEST_F(Veqapp, AHeldKeyFillsThePcsBufferAndNoMore) {
+  ToMainMenu();
+  app_.WaitQuiet(300);
+  const int bells = app_.Bells();
+  std::string held;
+  for (int i = 0; i < 200; ++i) held += "\x1b[C";
+  app_.Send(held);
+  app_.WaitQuiet(1000, 20000);  // the chirps are over
+  // Each chirp rings the bell twice (800 Hz, then 600 Hz), and the beep for the dropped keys
+  // once; the bell rings at most every tenth of a second, so the beep may swallow one ring.
+  const int rung = app_.Bells() - bells;
+  EXPECT_GE(rung, 2 * 15 - 1);
+  EXPECT_LE(rung, 2 * 15 + 1);
+  app_.Send("\x1b[B");
+  session_.Key("Down");
+  session_.Advance(500);
+  EXPECT_TRUE(Shows()) << "Down acts: Apply";
+}
+
+// A paste coming in as a form opens counts for nothing, as keys typed then do: the form's keyboard
+// flush drops what had come of it, and what comes of the same paste after the flush. The paste
+// comes slowly, as over a slow link: 1300 characters over three seconds.
+TEST_F(Veqapp, APasteMadeAsAFormOpensDoesNotReachItsFirstField) {
+  ToMainMenu();
+  app_.Send("\x1b[B");  // Apply
+  session_.Key("Down");
+  session_.Advance(500);
+  app_.Send("\r");  // the position menu, on ANSi Artist
+  session_.Key("Enter");
+  ASSERT_TRUE(session_.WaitForText("ANSi Artist", 13, 2));
+  session_.Advance(2000);
+  ASSERT_TRUE(Shows());
+  app_.Send("\r");  // its form, with the paste coming in while it opens
+  session_.Key("Enter");
+  app_.Send("\x1b[200~");
+  for (int piece = 0; piece < 26; ++piece) {
+    app_.Send(std::string(50, static_cast<char>('a' + piece)));
+    app_.Pump(120);
+  }
+  app_.Send("\r\x1b[201~");
+  ASSERT_TRUE(session_.WaitForText("Handle:", 4, 14));
+  session_.Advance(1000);
+  ASSERT_TRUE(Shows()) << "the empty Handle field";
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return app_.CursorRow() == 13 && app_.CursorColumn() == 11; }, 5000))
+      << app_.Screen();
+  app_.Send("ok");  // typed
+  session_.Type("ok");
+  session_.Advance(500);
+  EXPECT_TRUE(Shows()) << "the field holds only what was typed after the paste";
+  EXPECT_EQ(app_.Cell(11, 13).Glyph, U'o');
+  EXPECT_EQ(app_.Cell(12, 13).Glyph, U'k');
+}
+
 TEST_F(Veqapp, QuitLeavesTheCreditLineAndTheTerminalAsItWas) {
   ToMainMenu();
   app_.Send("\x1b");

@@ -3,6 +3,7 @@
 // as the second.
 //
 //   keys FILE    every key read from the console, one line each ("65", or "0 72")
+//   batches FILE reads keys only every 1.5 s: each time one line with the characters taken
 //   screen FILE  all 256 glyphs in many colours, a changed DAC colour, a cursor; writes what text
 //                memory and the DAC hold; keys: c moves the cursor, h/u/o set the shapes,
 //                d changes a DAC colour again, b sounds tones, q ends
@@ -88,6 +89,16 @@ void KeysProbe() {
       Line("0 " + std::to_string(pc::ReadKey()));
     else
       Line(std::to_string(c));
+  }
+}
+
+void BatchesProbe() {
+  pc::WriteLine("ready");
+  for (;;) {
+    pc::Delay(1500);
+    std::string batch;
+    while (pc::KeyPressed()) batch.push_back(static_cast<char>(pc::ReadKey()));
+    if (!batch.empty()) Line(batch);
   }
 }
 
@@ -239,9 +250,10 @@ int main(int argc, char** argv) {
     void (*Entry)();
   };
   static const Probe kProbes[] = {
-      {"keys", KeysProbe},   {"screen", ScreenProbe}, {"fade", FadeProbe},
-      {"mouse", MouseProbe}, {"error", ErrorProbe},   {"crash", CrashProbe},
-      {"idle", IdleProbe},   {"flood", FloodProbe},   {"report", ReportProbe},
+      {"keys", KeysProbe},     {"batches", BatchesProbe}, {"screen", ScreenProbe},
+      {"fade", FadeProbe},     {"mouse", MouseProbe},     {"error", ErrorProbe},
+      {"crash", CrashProbe},   {"idle", IdleProbe},       {"flood", FloodProbe},
+      {"report", ReportProbe},
   };
   for (const Probe& p : kProbes)
     if (std::strcmp(argv[1], p.Name) == 0) return terminal::RunInTerminal(p.Entry);
