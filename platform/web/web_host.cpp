@@ -30,7 +30,6 @@ WebHost::WebHost()
 
 void WebHost::Begin() {
   keys_.Released();
-  paste_head_ = paste_count_ = 0;
   paste_cr_ = false;
   composed_ = blinks_ = coloured_ = false;
   picture_sources_ = {};
@@ -100,7 +99,6 @@ void WebHost::Wait(uint64_t deadline_micros) {
 
   for (;;) {
     TakeEvents();
-    DeliverPaste();
     if (input_) return;
     const uint64_t now = NowMicros();
     uint64_t compose_at = UINT64_MAX;
@@ -187,18 +185,8 @@ void WebHost::Paste(const char32_t* text, int count) {
       const uint8_t character = pc::TypedCharacter(c);
       key = {character, window::ScanCodeOfCharacter(character)};
     }
-    if (paste_count_ == kPasteQueueSize) return;  // beyond even this queue: dropped
-    paste_[(paste_head_ + paste_count_) % kPasteQueueSize] = key;
-    ++paste_count_;
-  }
-}
-
-void WebHost::DeliverPaste() {
-  while (paste_count_ > 0 && pc::KeysWaiting() < pc::kKeyBufferSize) {
-    const window::PcKey& key = paste_[paste_head_];
-    pc::PushKey(key.Character, key.ScanCode);
-    paste_head_ = (paste_head_ + 1) % kPasteQueueSize;
-    --paste_count_;
+    // Into the PC's paste queue, which a keyboard flush empties too; beyond it, dropped.
+    if (!pc::PushPastedKey(key.Character, key.ScanCode)) return;
     input_ = true;
   }
 }

@@ -17,8 +17,6 @@
 
 namespace web {
 
-// Pasted text waiting for room in the PC's keyboard buffer; more is dropped.
-constexpr int kPasteQueueSize = 16384;
 // Pasted text is taken from the page in pieces of this many characters.
 constexpr int kPastePiece = 1024;
 // The name of the report the program writes, in the page's own (memory) file system.
@@ -43,7 +41,6 @@ class WebHost : public pc::Host {
   void TakeEvents();
   void HandleEvent(const PageEvent& event);
   void Paste(const char32_t* text, int count);
-  void DeliverPaste();
   void Compose();
   void OfferReport();
   // The host time of the start of frame n of the virtual PC.
@@ -58,8 +55,6 @@ class WebHost : public pc::Host {
   bool coloured_ = false;
   std::array<uint32_t, window::kFramePixels> rgba_{};
   std::array<char32_t, kPastePiece> text_{};  // a pasted text as it arrives
-  std::array<window::PcKey, kPasteQueueSize> paste_{};
-  int paste_head_ = 0, paste_count_ = 0;
   bool paste_cr_ = false;  // the last pasted character was CR (CR LF is one Enter)
   bool input_ = false;     // input delivered since the wait began
   bool composed_ = false;
