@@ -1,6 +1,7 @@
 // The build a user or a distribution makes: with BUILD_TESTING off the configuration looks for
-// none of the test libraries (each is forbidden, so looking for one fails), and the
-// programs, their manual pages and the package are still there to build.
+// none of the test libraries (each is forbidden, so looking for one fails) nor for clang (the
+// fuzzer's compiler), and the programs, their manual pages and the package are still there to
+// build.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,14 +32,15 @@ TEST(Configure, WithoutTestingLooksForNoTestLibrary) {
   const std::string cache = ReadAll(build.Path() / "CMakeCache.txt");
   ASSERT_NE(cache.find("BUILD_TESTING:BOOL=OFF"), std::string::npos);
   // What looking for them would leave in the cache (libvterm comes through pkg-config).
-  for (const char* looked_for : {"VTERM", "GTest_DIR", "GTEST_", "benchmark_DIR"})
+  for (const char* looked_for : {"VTERM", "GTest_DIR", "GTEST_", "benchmark_DIR", "VEQ_CLANGXX"})
     EXPECT_EQ(cache.find(looked_for), std::string::npos) << looked_for;
   // What the programs, the manual pages and the package need is there; nothing of the tests.
   Finished targets = RunShell("cmake --build " + build.Path().string() + " --target help");
   ASSERT_EQ(targets.ExitCode, 0) << targets.Out;
   for (const char* target : {"veqapp", "man_pages", "package", "install", "uninstall"})
     EXPECT_NE(targets.Out.find("... " + std::string(target) + "\n"), std::string::npos) << target;
-  for (const char* target : {"test_install", "test_forms", "veq_headless", "test"})
+  for (const char* target :
+       {"test_install", "test_forms", "veq_headless", "fuzz_key_decoder", "test"})
     EXPECT_EQ(targets.Out.find("... " + std::string(target) + "\n"), std::string::npos) << target;
   EXPECT_TRUE(std::filesystem::exists(build.Path() / "CPackConfig.cmake"));
 }
