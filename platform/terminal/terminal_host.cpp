@@ -32,6 +32,8 @@ namespace {
 constexpr uint64_t kBellGapMicros = 100000;
 constexpr uint64_t kQueryTimeoutMicros = 300000;
 constexpr uint64_t kDrainTimeoutMicros = 200000;
+// Ctrl-C twice in a row within this time ends the program as SIGINT does.
+constexpr uint64_t kCtrlCTwiceMicros = 1000000;
 
 uint64_t MonotonicMicros() {
   struct timespec ts;
@@ -86,6 +88,9 @@ struct TerminalHost::State {
   int EarlyCount = 0;
   uint32_t PasteNumber = 0;   // the paste whose keys came last
   uint32_t PasteFlushes = 0;  // the program's keyboard flushes when that paste began
+  bool CtrlCLast = false;     // the last key typed was Ctrl-C, at CtrlCMicros
+  uint64_t CtrlCMicros = 0;
+  bool CtrlCTwice = false;  // ... and a second one came within the second: the end
   Frame Last{};
   bool HaveLast = false;
   bool Pending = false;  // a changed screen waits for the next frame
@@ -163,8 +168,20 @@ void TerminalHost::Measure() {
 // because there is no room sounds the PC's beep, which here is the bell.
 void TerminalHost::Key(const DecodedKey& key) {
   State& s = *s_;
-  if (renderer_.TooSmall()) return;  // typed at a notice, not at the screen: not acted on blind
   const bool pasted = decoder_.InPaste();
+  // A way out that the program never sees: a second Ctrl-C right after the first (which the
+  // program has as its key) ends it as SIGINT does. It works at the size notice too.
+  if (!pasted && s.Phase != KeyPhase::Ended) {
+    const bool ctrl_c = key.Character == 3;
+    const uint64_t now = NowMicros();
+    if (ctrl_c && s.CtrlCLast && now - s.CtrlCMicros < kCtrlCTwiceMicros) {
+      s.CtrlCTwice = true;
+      return;
+    }
+    s.CtrlCLast = ctrl_c;
+    s.CtrlCMicros = now;
+  }
+  if (renderer_.TooSmall()) return;  // typed at a notice, not at the screen: not acted on blind
   if (s.Phase == KeyPhase::Starting) {
     if (s.EarlyCount == pc::kKeyBufferSize) return;
     s.EarlyPasted[s.EarlyCount] = pasted;
@@ -302,6 +319,10 @@ void TerminalHost::Resume() {
 }
 
 void TerminalHost::TakeSignals() {
+  if (s_->CtrlCTwice) {
+    end_signal_ = SIGINT;
+    pc::EndProgram(128 + SIGINT);
+  }
   if (!SignalPending()) return;
   while (int sig = TakeSignal()) {
     switch (sig) {
@@ -351,6 +372,7 @@ void TerminalHost::Wait(uint64_t deadline_micros) {
         end_signal_ = SIGHUP;  // the terminal has gone: as if it had hung up
         pc::EndProgram(128 + SIGHUP);
       }
+      TakeSignals();  // Ctrl-C twice among what was read
     }
     decoder_.Expire(NowMicros(), *this);
   }

@@ -118,6 +118,32 @@ TEST(TerminalHost, TypedKeysHaveThePcsBoundAndPastesArriveWhole) {
   EXPECT_TRUE(p.Lines()[1] == pasted + "z") << "the paste whole and in order, then the typed z";
 }
 
+// Ctrl-C twice in a row within a second ends the program as SIGINT does; the first reaches it as
+// the PC's Ctrl-C, the second never does.
+TEST(TerminalHost, CtrlCTwiceEndsTheProgramAndOnlyTheFirstReachesIt) {
+  Probe p("keys");
+  ASSERT_TRUE(p.T().WaitForText("ready", 0, 0)) << p.T().Screen();
+  p.T().Send("\x03");
+  ASSERT_TRUE(p.WaitForLines(1)) << p.T().Screen();
+  p.T().Send("\x03");
+  EXPECT_EQ(p.T().WaitExit(), 128 + SIGINT);
+  EXPECT_EQ(p.Lines(), std::vector<std::string>{"3"});
+}
+
+// Ctrl-C with another key between, or with more than a second between, is the PC's key each time.
+TEST(TerminalHost, CtrlCNotTwiceInARowWithinASecondIsTheProgramsKey) {
+  Probe p("keys");
+  ASSERT_TRUE(p.T().WaitForText("ready", 0, 0)) << p.T().Screen();
+  p.T().Send("\x03x\x03");
+  ASSERT_TRUE(p.WaitForLines(3)) << p.T().Screen();
+  p.T().Pump(1100);
+  p.T().Send("\x03");
+  ASSERT_TRUE(p.WaitForLines(4)) << p.T().Screen();
+  p.T().Pump(100);
+  EXPECT_FALSE(p.T().Exited());
+  EXPECT_EQ(p.Lines(), (std::vector<std::string>{"3", "120", "3", "3"}));
+}
+
 TEST(TerminalHost, ScreenShowsTextMemoryThroughTheDac) {
   Probe p("screen");
   ASSERT_TRUE(p.WaitForLines(2001));

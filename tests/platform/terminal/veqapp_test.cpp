@@ -4,6 +4,9 @@
 #include <signal.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/program_flow.h"
@@ -232,6 +235,47 @@ TEST_F(Veqapp, APasteMadeAsAFormOpensDoesNotReachItsFirstField) {
   EXPECT_TRUE(Shows()) << "the field holds only what was typed after the paste";
   EXPECT_EQ(app_.Cell(11, 13).Glyph, U'o');
   EXPECT_EQ(app_.Cell(12, 13).Glyph, U'k');
+}
+
+// Ctrl-C twice within a second in the middle of a form: the program ends as SIGINT ends it, the
+// terminal given back, and the report that was there before is left as it was.
+TEST_F(Veqapp, CtrlCTwiceEndsTheProgramAsSigintDoesAndLeavesTheReport) {
+  const std::filesystem::path report = std::filesystem::path(app_.Directory()) / "VEQ.APP";
+  const std::string earlier = "-- an earlier report\r\n";
+  std::ofstream(report, std::ios::binary) << earlier;
+  ToMainMenu();
+  app_.Send("\x1b[B");  // Apply
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return app_.RowText(13).find("Apply") != std::string::npos; }, 5000));
+  app_.WaitQuiet(300);
+  app_.Send("\r");  // the position menu, then the form of its first position
+  ASSERT_TRUE(app_.WaitForText("ANSi Artist", 12, 1)) << app_.Screen();
+  app_.WaitQuiet(300);
+  app_.Send("\r");
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return app_.CursorRow() == 13 && app_.CursorColumn() == 11; }, 10000))
+      << app_.Screen();
+  app_.Send("Moth");
+  ASSERT_TRUE(app_.WaitFor([&] { return app_.Cell(14, 13).Glyph == U'h'; }, 5000)) << app_.Screen();
+  app_.Send("\x03");  // one: the PC's Ctrl-C, which the field refuses
+  app_.Pump(200);
+  EXPECT_FALSE(app_.Exited());
+  app_.Send("\x03");
+  EXPECT_EQ(app_.WaitExit(), 128 + SIGINT);
+  app_.Pump(50);
+  EXPECT_TRUE(SameSettings(app_.Settings(), app_.InitialSettings()));
+  EXPECT_FALSE(app_.AltScreen());
+  EXPECT_TRUE(app_.CursorVisible());
+  std::ifstream in(report, std::ios::binary);
+  std::stringstream now;
+  now << in.rdbuf();
+  EXPECT_EQ(now.str(), earlier);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(app_.Directory())) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1) << "no temporary file left";
 }
 
 TEST_F(Veqapp, QuitLeavesTheCreditLineAndTheTerminalAsItWas) {
