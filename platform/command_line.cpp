@@ -35,8 +35,8 @@ constexpr const char kTerminalHelp[] =
     "\n"
     "Keys:\n" VEQ_FORM_KEYS
     "  Ctrl-C is an ordinary key, as on the PC; the program ends through its menus.\n"
-    "  Ctrl-C twice within a second ends it at once, as SIGINT does (exit status 130):\n"
-    "  the terminal is restored and the report is left as it is.\n"
+    "  Ctrl-C twice within a second ends it at once, as SIGINT does (exit status\n"
+    "  130): the terminal is restored and the report is left as it is.\n"
     "\n"
     "The report is written as VEQ.APP in the current directory.\n"
     "\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
