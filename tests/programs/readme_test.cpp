@@ -1,5 +1,6 @@
 // The README as a new user reads it: the two commands first, then the one-line description, the
-// picture of the main menu (a small compressed PNG that is there), and the exit codes of --help.
+// picture of the main menu (a small compressed PNG, the menu as the program draws it now), and
+// the exit codes of --help.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,9 +17,13 @@
 namespace programs_test {
 namespace {
 
-std::string Readme() {
-  std::ifstream in(VEQ_SOURCE_DIR "/README.md");
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Readme() {
+  return ReadFile(VEQ_SOURCE_DIR "/README.md");
 }
 
 TEST(Readme, OpensWithTheTwoCommandsThenTheDescriptionAndThePicture) {
@@ -41,6 +46,16 @@ TEST(Readme, OpensWithTheTwoCommandsThenTheDescriptionAndThePicture) {
   EXPECT_EQ(facts.W, 720);
   EXPECT_EQ(facts.H, 400);
   EXPECT_TRUE(facts.Compressed);
+}
+
+// The picture is what the program draws now: drawn again, it is the same file byte for byte
+// (the snapshot runs on a virtual clock and zlib packs the same pixels the same way).
+TEST(Readme, PictureIsTheMainMenuAsTheProgramDrawsIt) {
+  const std::string fresh = VEQ_BUILD_DIR "/tests/readme-main-menu.png";
+  Finished draw = RunShell(std::string(VEQ_SNAPSHOT_PATH) + " main-menu " + fresh);
+  ASSERT_EQ(draw.ExitCode, 0) << draw.Out;
+  EXPECT_TRUE(ReadFile(fresh) == ReadFile(VEQ_SOURCE_DIR "/docs/main-menu.png"))
+      << "docs/main-menu.png is not the main menu the program draws now: run make screenshot";
 }
 
 TEST(Readme, ExitCodesAreThoseOfHelp) {
