@@ -262,6 +262,14 @@ def test_keys_and_pointer(page):
     ActionChains(page.d).click().perform()
     page.wait(lambda: page.js("return veqapp.state;") == "ended", "the program ended")
     expect(page.js("return veqapp.exitCode;") == 0, "exit status 0")
+    # The last screen stays; a double click on it switches full screen, F11 back.
+    page.wait(lambda: page.row(0).strip() != "" and page.row(1).strip() == "",
+              "the quit screen: the credit line alone")
+    ActionChains(page.d).double_click(page.canvas).perform()
+    page.wait(lambda: page.js("return document.fullscreenElement && "
+                              "document.fullscreenElement.id;") == "screen", "full screen")
+    page.keys(Keys.F11)
+    page.wait(lambda: page.js("return document.fullscreenElement;") is None, "full screen left")
     restart = page.d.find_element(By.ID, "restart")
     expect(restart.is_displayed(), "start again offered")
     restart.click()
