@@ -10,16 +10,20 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
+#include "platform/window/frame.h"
 #include "screen/screen_images.h"
 #include "tests/platform/window/window_program.h"
 
@@ -278,6 +282,151 @@ TEST_F(WindowProgramTest, FadeOutLeavesThePictureBlack) {
   ASSERT_TRUE(ToMainMenu(s));
   EXPECT_FALSE(AllBlack(s.Frame));
   EXPECT_TRUE(WrongCells(s).empty());
+}
+
+// One picture as the window presented it (the test program's "presents").
+struct Presented {
+  uint64_t Frame = 0, Micros = 0;
+  uint32_t Level = 0;  // the sum of its 16 colours' components; 0 is black
+};
+std::vector<Presented> ParsePresents(const std::string& reply) {
+  std::vector<Presented> presents;
+  std::istringstream in(reply);
+  std::string word;
+  in >> word;  // "presents"
+  while (in >> word) {
+    Presented p;
+    if (std::sscanf(word.c_str(), "%lu:%lu:%u", &p.Frame, &p.Micros, &p.Level) == 3)
+      presents.push_back(p);
+  }
+  return presents;
+}
+
+// The 16 colours of a dumped state: the sum of their components as the window shows them, and
+// their largest DAC component.
+struct Palette {
+  uint32_t Level = 0;
+  int Largest = 0;
+};
+Palette PaletteOf(const window::DumpedState& state) {
+  Palette palette;
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) {
+      palette.Largest = std::max<int>(palette.Largest, state.Dac[state.Palette[i] * 3 + c]);
+      palette.Level += window::DacRgb(state.Dac, state.Palette[i]) >> (c * 8) & 0xFF;
+    }
+  return palette;
+}
+
+// A fade's span between its first and its last visible step, from the log of presents.
+struct FadeSpan {
+  bool Found = false;
+  uint64_t Frames = 0, Micros = 0;
+  int Presents = 0;  // pictures presented from the first step to the last
+};
+FadeSpan SpanOf(const std::vector<Presented>& log, size_t from, uint32_t start_level,
+                uint32_t end_level) {
+  FadeSpan span;
+  size_t first = from;
+  while (first < log.size() && log[first].Level == start_level) ++first;
+  size_t last = first;
+  while (last < log.size() && log[last].Level != end_level) ++last;
+  if (first >= log.size() || last >= log.size()) return span;
+  span.Found = true;
+  span.Frames = log[last].Frame - log[first].Frame;
+  span.Micros = log[last].Micros - log[first].Micros;
+  span.Presents = static_cast<int>(last - first + 1);
+  return span;
+}
+
+// The two fades from the title page to the main menu as the window presented them, read from
+// the log of presents alone: dumps would hold the program up while the window reads its picture
+// back.
+struct TitleToMenuFades {
+  bool Ok = false;
+  FadeSpan Out, In;
+  Palette Title, Menu;
+};
+
+// A fade is 64 frames of the PC at 70.087 Hz, 0.913 s, whether or not presenting waits for the
+// display's vertical sync: on the PC's own clock (the frames its pictures were taken at) and as
+// the pictures came on the window. Steps k = 1..64 take each colour component c to c - k (out)
+// or k (in), so the first and last visible steps are the largest component minus one frame
+// apart. A loaded machine can hold the program up past a retrace now and then, so a run that
+// misses is tried again, up to three times.
+TEST_F(WindowProgramTest, FadesKeepThePcsTimeWithVsyncOnAndOff) {
+  // 2 % of a fade's 64 frames.
+  const double frame_micros = 1e6 / 70.087, tolerance = 0.02 * 64 * frame_micros;
+  const auto measure = [this](const char* vsync, TitleToMenuFades& fades) {
+    ProgramOptions options;
+    options.Display = display_.Name();
+    options.RenderDriver = "opengl";
+    options.Environment = {std::string("SDL_RENDER_VSYNC=") + vsync};
+    program_ = std::make_unique<WindowProgram>(options);
+    Snapshot s;
+    ASSERT_TRUE(ToTitle(s));
+    fades.Title = PaletteOf(s.State);
+    ASSERT_TRUE(program_->Command("presents").starts_with("presents"));
+    std::vector<Presented> log;
+    const auto black_at = [&log] {
+      return std::find_if(log.begin(), log.end(), [](const Presented& p) { return p.Level == 0; });
+    };
+    for (int attempt = 0; attempt < 3 && black_at() == log.end(); ++attempt) {
+      ASSERT_EQ(program_->Command("key Return"), "ok");
+      for (int waited = 0; waited < 4000 && black_at() == log.end(); waited += 100) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+        log.insert(log.end(), more.begin(), more.end());
+      }
+    }
+    ASSERT_NE(black_at(), log.end()) << "no fade out";
+    // Black, then as long again as a fade takes and more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+    log.insert(log.end(), more.begin(), more.end());
+    ASSERT_TRUE(ToMainMenu(s));
+    fades.Menu = PaletteOf(s.State);
+    fades.Out = SpanOf(log, 0, fades.Title.Level, 0);
+    fades.In = SpanOf(log, static_cast<size_t>(black_at() - log.begin()), 0, fades.Menu.Level);
+    fades.Ok = true;
+    program_->Send("close");
+    EXPECT_EQ(program_->WaitExit(), 1);
+  };
+  for (const char* vsync : {"1", "0"}) {
+    SCOPED_TRACE(std::string("SDL_RENDER_VSYNC=") + vsync);
+    for (int run = 1; run <= 3; ++run) {
+      TitleToMenuFades fades;
+      measure(vsync, fades);
+      ASSERT_TRUE(fades.Ok);
+      ASSERT_GT(fades.Title.Largest, 32);
+      ASSERT_GT(fades.Menu.Largest, 32);
+      ASSERT_TRUE(fades.Out.Found);
+      ASSERT_TRUE(fades.In.Found);
+      const struct {
+        const char* Name;
+        FadeSpan Span;
+        int Largest;
+      } each[] = {{"out", fades.Out, fades.Title.Largest}, {"in", fades.In, fades.Menu.Largest}};
+      bool on_time = true;
+      for (const auto& fade : each) {
+        const double frames = static_cast<double>(fade.Span.Frames) - (fade.Largest - 1);
+        const double micros =
+            static_cast<double>(fade.Span.Micros) - (fade.Largest - 1) * frame_micros;
+        // A picture comes at most one display refresh late.
+        on_time = on_time && std::abs(frames) <= 1 &&
+                  std::abs(micros) <= tolerance + frame_micros && fade.Span.Presents >= 8;
+      }
+      if (on_time) break;
+      if (run < 3) continue;
+      for (const auto& fade : each) {
+        SCOPED_TRACE(fade.Name);
+        EXPECT_NEAR(static_cast<double>(fade.Span.Frames), fade.Largest - 1, 1.0);
+        EXPECT_NEAR(static_cast<double>(fade.Span.Micros), (fade.Largest - 1) * frame_micros,
+                    tolerance + frame_micros);
+        EXPECT_GE(fade.Span.Presents, 8) << "the fade is seen step by step";
+      }
+    }
+  }
 }
 
 TEST_F(WindowProgramTest, PointerOverTheMainMenuShowsTheArrow) {

@@ -2,6 +2,7 @@
 // and read-backs of the picture with the machine state it was drawn from. The commands come in
 // on the window's thread; what needs the machine is done on the program's thread at its next
 // frame point.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -86,7 +87,7 @@ bool TestWindowHost::OtherEvent(const SDL_Event& event) {
   std::string line;
   while (control_->NextCommand(line)) RunTestCommand(line);
   // A captured picture may have gone out before it was marked as captured.
-  AfterPresent();
+  AnswerDump();
   return true;
 }
 
@@ -162,6 +163,14 @@ void TestWindowHost::RunTestCommand(const std::string& line) {
       held_ = false;
     }
     WakeProgram();
+  } else if (verb == "presents") {
+    std::string reply = "presents";
+    for (const Presented& p : presents_)
+      reply += " " + std::to_string(p.Frame) + ":" + std::to_string(p.Micros) + ":" +
+               std::to_string(p.Level);
+    presents_.clear();
+    control_->Reply(reply);
+    return;
   } else if (verb == "close") {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -249,9 +258,24 @@ void TestWindowHost::CaptureState() {
   }
 }
 
+// The window's thread: each picture presented goes into the log "presents" reads.
+void TestWindowHost::AfterPresent() {
+  if (presents_.size() < 20000) {
+    uint32_t level = 0;
+    for (uint32_t rgb : ShownColours().Rgb)
+      level += (rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    presents_.push_back(
+        {ShownFrame(),
+         static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
+         level});
+  }
+  AnswerDump();
+}
+
 // The window's thread: once the captured picture has gone out, shows it once more to read the
 // window back, and writes the dump.
-void TestWindowHost::AfterPresent() {
+void TestWindowHost::AnswerDump() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!captured_ || ShownSerial() < state_.Serial) return;

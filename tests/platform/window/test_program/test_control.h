@@ -11,6 +11,10 @@
 //                             and PREFIX.state (a DumpedState)                        -> ok
 //   hold-black                pauses the program once the whole DAC is black          -> held
 //   resume                    lets it go on                                             -> ok
+//   presents                  the pictures presented since the last "presents", oldest
+//                             first, as "F:T:L" each: the PC's frame it was taken at, the
+//                             host's steady time in microseconds once presented, and the
+//                             sum of its 16 colours' components               -> presents ...
 //   close                     the window's close button: the program ends with 1     (none)
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/window/window_host.h"
 #include "tests/platform/window/test_program/test_control.h"
@@ -27,6 +28,8 @@ class TestWindowHost : public WindowHost {
  private:
   void RunTestCommand(const std::string& line);
   void CaptureState();
+  // The window's thread: writes the dump once the captured picture has gone out.
+  void AnswerDump();
   void WriteDump();
 
   std::unique_ptr<TestControl> control_;
@@ -39,6 +42,12 @@ class TestWindowHost : public WindowHost {
   bool captured_ = false;
   std::string dump_prefix_;
   DumpedState state_{};
+  // The window's thread alone: the pictures presented since the last "presents".
+  struct Presented {
+    uint64_t Frame, Micros;
+    uint32_t Level;
+  };
+  std::vector<Presented> presents_;
 };
 
 }  // namespace window
