@@ -75,6 +75,8 @@ TEST(TerminalHost, KeySequencesReachTheProgramAsPcKeys) {
        {"0 32", "0 120", "0 130", "0 131"}},
       {"\xc3\xa9\xe2\x96\x93", {"127", "127"}},  // text outside ASCII: refused
       {"\x1b[200~ok\r\n\x1b[201~", {"111", "107", "13"}},
+      // A paste whose end never comes ends at the key after it: Down acts, Ctrl-Z is typed.
+      {"\x1b[200~a\x1b[B\x1a", {"97", "0 80", "26"}},
       {"\x1b[99~\x1b[?5;5Q\x1b]0;t\x07", {}},  // unknown: nothing at all
   };
   Probe p("keys");
