@@ -97,7 +97,7 @@ bool KeyPressed() {
   detail::Service();
   bool answer = detail::M().Console.ScanPending || detail::KeyWaiting();
   if (!answer && detail::PollIsIdle(detail::kPollKey, 0)) {
-    detail::WaitFor(NextFrameMicros(), WaitReason::Input);
+    detail::WaitForInput(detail::kPollKey);
     answer = detail::M().Console.ScanPending || detail::KeyWaiting();
     detail::PollIsIdle(detail::kPollKey, answer);
   } else if (answer) {
@@ -114,7 +114,7 @@ uint8_t ReadKey() {
     c.ScanPending = false;
     return c.PendingScan;
   }
-  while (!detail::KeyWaiting()) detail::WaitFor(NextFrameMicros(), WaitReason::Input);
+  while (!detail::KeyWaiting()) detail::WaitFor(kNoDeadline, WaitReason::Input);
   uint16_t key = detail::TakeKey();
   uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   if (ch == 0) {
@@ -127,6 +127,7 @@ uint8_t ReadKey() {
 void Delay(uint16_t ms) {
   detail::Service();
   detail::NoteActivity();
+  detail::NoteTimeLooked();
   uint64_t deadline = NowMicros() + uint64_t{ms} * 1000;
   while (NowMicros() < deadline) detail::WaitFor(deadline, WaitReason::Time);
   detail::NoteActivity();

@@ -6,6 +6,9 @@
 
 namespace pc {
 
+// A wait's deadline when only input can end it.
+constexpr uint64_t kNoDeadline = UINT64_MAX;
+
 struct HostDate {
   uint16_t Year = 1994;
   uint8_t Month = 1;    // 1..12
@@ -20,7 +23,9 @@ class Host {
   virtual uint64_t NowMicros() = 0;
   // Nothing new for the program until input arrives or the clock reaches the deadline: present
   // the screen if a frame is due, then block. Input that arrives is delivered into the machine
-  // (PushKey, ReportPointer, SetShiftFlags) before returning. May return early.
+  // (PushKey, ReportPointer, SetShiftFlags) before returning. May return early. With
+  // kNoDeadline only input ends the wait: the host sleeps until then (waking on its own only
+  // for what it shows, such as a picture still to present or a blinking cursor).
   virtual void Wait(uint64_t deadline_micros) = 0;
   // The speaker: a tone in Hz, or 0 for silence.
   virtual void Sound(uint16_t hz) = 0;

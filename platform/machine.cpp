@@ -74,8 +74,16 @@ void WaitFor(uint64_t deadline_micros, WaitReason reason) {
   Machine& m = g_machine;
   m.BusyCalls = 0;
   m.Reason = reason;
-  if (m.TheHost) m.TheHost->Wait(deadline_micros + m.StartMicros);
+  if (m.TheHost)
+    m.TheHost->Wait(deadline_micros == kNoDeadline ? kNoDeadline : deadline_micros + m.StartMicros);
   DispatchMouseEvents();
+}
+
+void WaitForInput(PollKind kind) {
+  Machine& m = g_machine;
+  uint64_t deadline = m.LookedAtTime[kind] ? NextFrameMicros() : kNoDeadline;
+  m.LookedAtTime[kind] = false;
+  WaitFor(deadline, WaitReason::Input);
 }
 
 }  // namespace detail
@@ -86,6 +94,7 @@ void ResetMachine(Host& host, const MachineConfig& config) {
   g_machine.Config = config;
   g_machine.StartMicros = host.NowMicros();
   g_machine.InterruptFlag = true;
+  detail::NoteTimeLooked();  // until its first wait for input, a program may watch the time
   InitBiosDataArea();
   // A mouse driver hooks interrupt 33h: the offset half of its vector is non-zero.
   if (config.MousePresent) {

@@ -95,8 +95,11 @@ struct Machine {
   uint64_t TouchesAtStatus;  // MemoryTouches at the last read of 3DAh
   uint8_t BlankRises;        // display-blank rises seen by reads of 3DAh with nothing done between
   bool LastBlank;            // the display-blank bit of the last read of 3DAh
-  uint32_t BusyCalls;        // service calls since the host last had the turn
-  WaitReason Reason;         // why the program waits now
+  // For each poll of input: the program has read the clock or the status port since that poll
+  // last waited, so what its polls answer may change with time alone.
+  bool LookedAtTime[kPollKinds];
+  uint32_t BusyCalls;  // service calls since the host last had the turn
+  WaitReason Reason;   // why the program waits now
 };
 
 Machine& M();
@@ -112,6 +115,16 @@ inline void NoteActivity() {
 bool PollIsIdle(PollKind kind, uint32_t answer);
 // Lets the host block until input or the deadline, then dispatches what arrived.
 void WaitFor(uint64_t deadline_micros, WaitReason reason);
+// The program reads something that changes with time (the clock, the status port).
+inline void NoteTimeLooked() {
+  for (bool& looked : M().LookedAtTime) looked = true;
+}
+// An idle poll of the keyboard or the mouse: when the program has looked at nothing that
+// changes with time since this poll last waited, only input can change what its loop finds,
+// and the host may sleep until input comes; else it wakes at the next frame, as a loop that
+// watches the time needs. (Each poll keeps its own mark, so that in a loop that reads the
+// keyboard, the mouse and the clock, neither input poll sleeps through the clock.)
+void WaitForInput(PollKind kind);
 // Calls the mouse driver's handler for events waiting, when interrupts allow.
 void DispatchMouseEvents();
 

@@ -205,7 +205,7 @@ void Int33(Registers& r) {
       uint32_t answer =
           static_cast<uint32_t>(r.bx) << 28 ^ static_cast<uint32_t>(r.cx) << 14 ^ r.dx;
       if (detail::PollIsIdle(detail::kPollMouse, answer)) {
-        detail::WaitFor(pc::NextFrameMicros(), WaitReason::Input);
+        detail::WaitForInput(detail::kPollMouse);
         r.bx = d.Buttons;
         r.cx = static_cast<uint16_t>(ReadX());
         r.dx = static_cast<uint16_t>(ReadY());

@@ -117,6 +117,7 @@ uint32_t RetraceAnswer(uint8_t value) {
 uint8_t ReadStatusPort() {
   detail::Machine& m = detail::M();
   if (m.MemoryTouches != m.TouchesAtStatus) m.BlankRises = 0;
+  detail::NoteTimeLooked();
   uint8_t value = detail::ReadInputStatus();
   bool idle = detail::PollIsIdle(detail::kPollRetrace, RetraceAnswer(value));
   if (!idle) m.BlankRises = 0;

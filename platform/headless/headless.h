@@ -126,6 +126,8 @@ class Session {
   int WaitForExit(uint64_t timeout_ms = 600000);
   bool Exited() const { return exited_; }
   int ExitCode() const { return exit_code_; }
+  // How often the program has waited on its host so far (each a wake-up on a real host).
+  uint64_t Waits() const { return waits_; }
 
   // --- input, at the current virtual time ---
   // The text at once, each character as its key. It comes as a paste does (the keyboard buffer
@@ -184,7 +186,9 @@ class Session {
   int exit_code_ = -1;
   uint8_t buttons_ = 0;
   int mouse_x_ = 320, mouse_y_ = 200;
-  uint64_t run_limit_ = 0;  // virtual time the current run may reach
+  uint64_t run_limit_ = 0;    // virtual time the current run may reach
+  bool input_given_ = false;  // the test gave input while the program was paused
+  uint64_t waits_ = 0;
 };
 
 }  // namespace headless

@@ -116,6 +116,7 @@ void Session::Resume(uint64_t until_micros) {
 
 void Session::Host::Wait(uint64_t deadline_micros) {
   Session& s = *Owner;
+  ++s.waits_;
   {
     std::unique_lock lock(s.mutex_);
     s.program_turn_ = false;
@@ -123,7 +124,10 @@ void Session::Host::Wait(uint64_t deadline_micros) {
     s.cv_.wait(lock, [&s] { return s.program_turn_; });
     if (s.aborting_) throw SessionAbort{};
   }
-  // A wait always lets at least a microsecond pass, so a busy program still moves the clock.
+  // A wait always lets at least a microsecond pass, so a busy program still moves the clock. A
+  // wait for input alone ends as soon as the test has given some.
+  if (deadline_micros == pc::kNoDeadline && s.input_given_) deadline_micros = now_ + 1;
+  s.input_given_ = false;
   uint64_t target = std::min(std::max(deadline_micros, now_ + 1), s.run_limit_);
   if (target > now_) now_ = target;
   DeliverDue();
@@ -180,6 +184,7 @@ int Session::WaitForExit(uint64_t timeout_ms) {
 }
 
 void Session::Type(std::string_view text) {
+  input_given_ = true;
   for (char c : text) {
     KeyStroke k = NamedKey(std::string_view(&c, 1));
     if (!pc::PushPastedKey(k.Character, k.ScanCode)) ADD_FAILURE() << "the paste queue is full";
@@ -187,6 +192,7 @@ void Session::Type(std::string_view text) {
 }
 
 void Session::Key(std::string_view name) {
+  input_given_ = true;
   host_.TypeKey(NamedKey(name));
 }
 
@@ -195,10 +201,12 @@ void Session::Keys(std::initializer_list<std::string_view> names) {
 }
 
 void Session::PushKey(uint8_t character, uint8_t scan_code) {
+  input_given_ = true;
   host_.TypeKey({character, scan_code});
 }
 
 void Session::MoveMouse(int x, int y) {
+  input_given_ = true;
   mouse_x_ = x;
   mouse_y_ = y;
   pc::ReportPointer(x, y, buttons_);
@@ -209,11 +217,13 @@ void Session::MoveMouseToCell(int column0, int row0) {
 }
 
 void Session::Press(uint8_t buttons) {
+  input_given_ = true;
   buttons_ = static_cast<uint8_t>(buttons_ | buttons);
   pc::ReportPointer(mouse_x_, mouse_y_, buttons_);
 }
 
 void Session::Release(uint8_t buttons) {
+  input_given_ = true;
   buttons_ = static_cast<uint8_t>(buttons_ & ~buttons);
   pc::ReportPointer(mouse_x_, mouse_y_, buttons_);
 }

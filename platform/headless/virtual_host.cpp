@@ -65,9 +65,9 @@ void VirtualHost::Wait(uint64_t deadline_micros) {
   uint64_t target = std::max(deadline_micros, now_ + 1);
   if (!scheduled_.empty() && scheduled_.front().AtMicros < target)
     target = std::max(now_, scheduled_.front().AtMicros);
-  now_ = target;
-  if (now_ > kVirtualTimeLimit)
+  if (target > kVirtualTimeLimit)
     throw std::runtime_error("the program waited four virtual hours with no input scheduled");
+  now_ = target;
   DeliverDue();
 }
 

@@ -145,10 +145,12 @@ void TerminalHost::Sound(uint16_t hz) {
   WriteAll(out_, "\a", 1);
 }
 
-void TerminalHost::Write(const std::string& bytes) {
+bool TerminalHost::Write(const std::string& bytes) {
   // Output the terminal did not take leaves its screen unknown: draw it whole next time.
-  if (!WriteAll(out_, bytes.data(), bytes.size())) renderer_.Invalidate();
+  const bool all = WriteAll(out_, bytes.data(), bytes.size());
+  if (!all) renderer_.Invalidate();
   bytes_written_ += bytes.size();
+  return all;
 }
 
 void TerminalHost::Measure() {
@@ -291,13 +293,15 @@ void TerminalHost::Present(bool force) {
   }
   out_buffer_.clear();
   renderer_.Render(frame, out_buffer_);
-  Write(out_buffer_);
-  s.Last = frame;
-  s.HaveLast = true;
+  const bool whole = Write(out_buffer_);
   s.PresentedFrame = number;
   s.HavePresented = true;
-  s.Pending = false;
   s.ForceFull = false;
+  // A picture the terminal did not take whole is drawn again at the next frame, so that a
+  // program asleep for input does not leave a screen half drawn.
+  s.Last = frame;
+  s.HaveLast = whole;
+  s.Pending = !whole;
 }
 
 // --- signals ---
@@ -364,7 +368,8 @@ void TerminalHost::Wait(uint64_t deadline_micros) {
     uint64_t wait = until > now ? until - now : 0;
     struct timespec ts = {static_cast<time_t>(wait / 1000000),
                           static_cast<long>(wait % 1000000) * 1000};
-    int n = ppoll(fds, 2, &ts, nullptr);
+    // With no deadline at all only input or a signal wakes the host.
+    int n = ppoll(fds, 2, until == pc::kNoDeadline ? nullptr : &ts, nullptr);
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       int got = ReadInput();
       // Readable, but nothing to read: the other side has closed.

@@ -60,7 +60,7 @@ class TerminalHost final : public pc::Host, private InputSink {
   void Measure();
   void Suspend();
   void Resume();
-  void Write(const std::string& bytes);
+  bool Write(const std::string& bytes);  // false when the terminal did not take it all
   // Reads and drops input until the terminal answers a device-attributes query (or time-out).
   void AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_input);
 

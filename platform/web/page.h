@@ -29,7 +29,7 @@ struct PageEvent {
 extern "C" {
 // Milliseconds on the page's clock (performance.now()).
 double veq_page_now();
-// Sleeps at most this long; an input event ends the sleep early.
+// Sleeps at most this long (infinity: until input comes); an input event ends the sleep early.
 void veq_page_sleep(double ms);
 // The next input event, or Kind None. A paste's characters go to text, at most capacity of
 // them; the rest of a longer paste follows as further paste events.

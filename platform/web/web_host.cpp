@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -120,7 +121,8 @@ void WebHost::Wait(uint64_t deadline_micros) {
       continue;
     }
     const uint64_t wake = std::min(deadline_micros, compose_at);
-    veq_page_sleep(static_cast<double>(wake - now) / 1000.0);
+    // With no time to wake at, the page wakes the program when input comes.
+    veq_page_sleep(wake == pc::kNoDeadline ? HUGE_VAL : static_cast<double>(wake - now) / 1000.0);
     last_yield_ = NowMicros();
   }
 }

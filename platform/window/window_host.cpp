@@ -72,8 +72,18 @@ int WindowHost::Run(const pc::MachineConfig& config, void (*entry)()) {
     WakeWindow();
   });
   for (;;) {
+    // While the program sleeps until input and every picture it handed over has gone out, only
+    // the window system can bring news: this thread sleeps until it does. (Input it passes on
+    // wakes the program, which then counts as awake at once.) Else it looks in at least twice
+    // a second, as a wake-up sent from the program's thread may come late.
+    bool program_asleep;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      program_asleep = program_asleep_ && !handed_new_ && !program_done_;
+    }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 500)) {
+    const bool sleeps = program_asleep && !redraw_ && WindowMaySleep();
+    if (sleeps ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, 500)) {
       do WindowEvent(event);
       while (SDL_PollEvent(&event));
     }
@@ -114,6 +124,7 @@ void WindowHost::ToProgram(const SDL_Event& event, int screen_x, int screen_y, u
       --inbox_count_;
     }
     InputEvent& slot = inbox_[(inbox_first_ + inbox_count_++) % kInboxSize];
+    program_asleep_ = false;
     slot.Event = event;
     slot.ScreenX = screen_x;
     slot.ScreenY = screen_y;
@@ -129,6 +140,7 @@ void WindowHost::WindowEvent(const SDL_Event& event) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         close_ = true;
+        program_asleep_ = false;
       }
       program_cv_.notify_one();
       return;
@@ -137,6 +149,7 @@ void WindowHost::WindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE: {
           std::lock_guard<std::mutex> lock(mutex_);
           close_ = true;
+          program_asleep_ = false;
           program_cv_.notify_one();
           break;
         }
@@ -244,6 +257,7 @@ void WindowHost::WakeProgram() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     program_wake_ = true;
+    program_asleep_ = false;
   }
   program_cv_.notify_one();
 }
@@ -302,9 +316,18 @@ void WindowHost::Wait(uint64_t deadline_micros) {
     }
     if (now >= deadline_micros) return;
     const uint64_t wake = std::min(deadline_micros, present_at);
+    const auto woken = [this] { return inbox_count_ > 0 || close_ || program_wake_; };
     std::unique_lock<std::mutex> lock(mutex_);
-    program_cv_.wait_for(lock, std::chrono::microseconds(std::min<uint64_t>(wake - now, 1000000)),
-                         [this] { return inbox_count_ > 0 || close_ || program_wake_; });
+    if (wake == pc::kNoDeadline) {
+      // Waiting for input alone, with nothing that blinks: asleep until the window sends some.
+      // Whoever wakes the program marks it awake.
+      program_asleep_ = true;
+      program_cv_.wait(lock, woken);
+      program_asleep_ = false;
+    } else {
+      program_cv_.wait_for(lock, std::chrono::microseconds(std::min<uint64_t>(wake - now, 1000000)),
+                           woken);
+    }
     program_wake_ = false;
   }
 }

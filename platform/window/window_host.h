@@ -58,6 +58,9 @@ class WindowHost : public pc::Host {
   virtual void AtFramePoint() {}
   // Whether a run-time error is also shown in a message box.
   virtual bool ShowsErrorBox() const { return true; }
+  // Whether the window's thread may sleep with no time-out while the program sleeps until
+  // input: not when another thread of the program's own pushes events that must wake it.
+  virtual bool WindowMaySleep() const { return true; }
 
   // The program's thread: brings the picture up to the machine now and hands it over; returns
   // the number of pictures handed over so far, this one included.
@@ -108,6 +111,7 @@ class WindowHost : public pc::Host {
   int inbox_first_ = 0, inbox_count_ = 0;
   bool close_ = false;
   bool program_wake_ = false;
+  bool program_asleep_ = false;  // the program waits for input alone; cleared by its waker
   bool program_done_ = false;
   int exit_status_ = 0;
   IndexedPicture handed_picture_{};

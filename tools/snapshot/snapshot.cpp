@@ -2,6 +2,7 @@
 // virtual clock, drawn as the window draws a frame.
 //   snapshot main-menu OUT.png     the main menu as it stands after the title (720 x 400)
 //   snapshot icon SIZE OUT.png     the title's logo, scaled into a SIZE x SIZE icon
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,8 @@ struct SnapshotHost : headless::VirtualHost {
   uint64_t At = 0;
   snapshot::Picture Taken;
   void Wait(uint64_t deadline_micros) override {
-    VirtualHost::Wait(deadline_micros);
+    // The moment of the picture ends a wait for input too.
+    VirtualHost::Wait(std::min(deadline_micros, At));
     if (now_ >= At) {
       Taken = Frame();
       pc::EndProgram(0);

@@ -186,6 +186,8 @@
         Promise.resolve().then(wakeNow);
       } else if (ms <= 0) {
         yielder.port2.postMessage(0);  // a turn for the page, without a timer's delay
+      } else if (ms === Infinity) {
+        // Until input: push() wakes the program.
       } else {
         sleepTimer = setTimeout(wakeNow, ms);
       }

@@ -115,10 +115,13 @@ function type(text) {
   }
 }
 
+let sleepsForInput = 0;  // sleeps the program asked for until input comes
 const host = {
   now: () => now,
   sleep(ms, wake) {
-    now += Math.max(ms, 0);
+    // A sleep until input lets the fake clock run on a frame, for the test's own pauses.
+    if (ms === Infinity) sleepsForInput++;
+    now += ms === Infinity ? 14 : Math.max(ms, 0);
     if (!events.length && typing.length) {
       const k = typing.shift();
       key(k.code, k.key);
@@ -156,7 +159,12 @@ async function main() {
   check(await until(() => showsImage(menuCells, [[27, 12, 25, 1], [0, 0, 3, 3]]) &&
       screenRow(12).slice(27, 52) === '        About VeQ        ' && text[(12 * 80 + 27) * 2 + 1] === 0x1e,
     'the main menu, About highlighted'), 'the main menu');
+  // Once the menu has faded in, the program at rest waits for input alone: it asks the page to
+  // sleep until input comes, not until a time.
+  await pause(1500);
+  const before = sleepsForInput;
   await pause(500);
+  check(sleepsForInput > before, 'the program asleep until input at the main menu');
   key('Escape', 'Escape');
   const code = await ended(exit, 'the program to end');
   check(code === 0, 'exit status 0, not ' + code);

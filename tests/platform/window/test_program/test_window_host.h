@@ -24,6 +24,9 @@ class TestWindowHost : public WindowHost {
   void AfterPresent() override;
   void AtFramePoint() override;
   bool ShowsErrorBox() const override { return false; }
+  // The channel's reader thread wakes the window by events it pushes, which a wait with no
+  // time-out does not always see.
+  bool WindowMaySleep() const override { return false; }
 
  private:
   void RunTestCommand(const std::string& line);
