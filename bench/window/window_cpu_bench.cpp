@@ -1,0 +1,151 @@
+// CPU used by the window host on a virtual X server (Xvfb), measured on the tests' own program
+// (veqapp-window's host with the tests' channel, which is silent while it is not asked
+// anything): at rest in the main menu, at rest in a form field with the cursor blinking, and
+// through the two fades from the title page to the main menu; each with SDL's software renderer
+// and with OpenGL.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "screen/screen_images.h"
+#include "tests/platform/window/window_program.h"
+
+namespace {
+
+using windowtest::ProgramOptions;
+using windowtest::Snapshot;
+using windowtest::VirtualDisplay;
+using windowtest::WindowProgram;
+
+double NowSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// CPU time the process has used, in seconds (scheduler statistics: nanoseconds on a CPU).
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns * 1e-9;
+}
+
+int MatchingCells(const Snapshot& s, const ScreenImage& image) {
+  int same = 0;
+  for (int i = 0; i < 4000; i += 2)
+    same += s.State.Text[i] == image.Cells[i] && s.State.Text[i + 1] == image.Cells[i + 1];
+  return same;
+}
+
+// The screen shows most of the image and has stopped changing: text and colours the same as
+// at the dump before, and not black.
+bool Settled(WindowProgram& program, const ScreenImage& image, int cells) {
+  Snapshot s, before;
+  for (int i = 0; i < 200; ++i) {
+    if (!program.Dump(s)) return false;
+    bool lit = false;
+    for (uint8_t c : s.State.Dac) lit = lit || c;
+    if (lit && MatchingCells(s, image) >= cells && i > 0 &&
+        std::memcmp(s.State.Text, before.State.Text, sizeof s.State.Text) == 0 &&
+        std::memcmp(s.State.Dac, before.State.Dac, sizeof s.State.Dac) == 0)
+      return true;
+    before = s;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// Presses the key until the screen settles on the image (a page empties the keyboard buffer
+// right after it has faded in).
+bool PressUntil(WindowProgram& program, const std::string& key, const ScreenImage& image,
+                int cells) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (program.Command("key " + key) != "ok") return false;
+    if (Settled(program, image, cells)) return true;
+  }
+  return false;
+}
+
+// The CPU the program uses over the next seconds, asked nothing, as a percentage of one core.
+double CpuPercentOver(const WindowProgram& program, double seconds) {
+  const double cpu0 = CpuSeconds(program.Pid()), wall0 = NowSeconds();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  return 100.0 * (CpuSeconds(program.Pid()) - cpu0) / (NowSeconds() - wall0);
+}
+
+enum class Place { MainMenu, Form, Fades };
+
+void WindowCpu(benchmark::State& state, Place place, const char* renderer) {
+  for (auto _ : state) {
+    VirtualDisplay display;
+    if (!display.Ok()) {
+      state.SkipWithError("Xvfb could not be started");
+      return;
+    }
+    ProgramOptions options;
+    options.Display = display.Name();
+    options.RenderDriver = renderer;
+    WindowProgram program(options);
+    if (!Settled(program, TitleScreen, 2000)) {
+      state.SkipWithError("the title page did not appear");
+      return;
+    }
+    double percent = 0, seconds = 5;
+    if (place == Place::Fades) {
+      // Out of the title page and into the main menu: two fades of 0.913 s.
+      seconds = 2 * 64 / 70.087;
+      if (program.Command("key Return") != "ok") return;
+      percent = CpuPercentOver(program, seconds);
+    } else {
+      if (!PressUntil(program, "Return", MainMenuScreen, 1800)) {
+        state.SkipWithError("the main menu did not appear");
+        return;
+      }
+      if (place == Place::Form) {
+        program.Command("key Down");
+        if (!PressUntil(program, "Return", PositionMenuScreen, 1700)) {
+          state.SkipWithError("the position menu did not appear");
+          return;
+        }
+        program.Command("key Down");
+        program.Command("key Down");
+        if (!PressUntil(program, "Return", FormScreen, 1600)) {
+          state.SkipWithError("the form did not appear");
+          return;
+        }
+      }
+      percent = CpuPercentOver(program, seconds);
+    }
+    state.SetIterationTime(seconds);
+    state.counters["cpu_percent"] = percent;
+    program.Send("close");
+    program.WaitExit();
+  }
+}
+
+void BM_MainMenuAtRest(benchmark::State& state, const char* renderer) {
+  WindowCpu(state, Place::MainMenu, renderer);
+}
+void BM_FormFieldAtRest(benchmark::State& state, const char* renderer) {
+  WindowCpu(state, Place::Form, renderer);
+}
+void BM_TwoFades(benchmark::State& state, const char* renderer) {
+  WindowCpu(state, Place::Fades, renderer);
+}
+
+BENCHMARK_CAPTURE(BM_MainMenuAtRest, software, "software")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_FormFieldAtRest, software, "software")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_TwoFades, software, "software")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_MainMenuAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_FormFieldAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_TwoFades, opengl, "opengl")->Iterations(1)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
