@@ -1,4 +1,7 @@
 // The spine of a run: start-up lines, the title wait and the two ways the program ends.
+//
+// Layer: the program (app/ with forms/, library veq_program), on the field input, the mouse and
+// the screen; the programs (programs/) run it on a host.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // Typed fields (text, capitals, letters, yes/no, ranged numbers), their messages, and the text
 // and screen-rectangle routines they use.
+//
+// Layer: field input (input/, library veq_input), on the screen and the virtual PC.
 #pragma once
 
 #include <cstdint>

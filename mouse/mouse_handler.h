@@ -1,5 +1,7 @@
 // The link to the mouse driver: the event handler, the 16-slot event queue and the counted
 // pointer (an inverted cell, or the glyph arrow of the glyph pointer).
+//
+// Layer: the mouse (mouse/, library veq_mouse), on the virtual PC alone.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,8 @@
 // The whole virtual PC: its start state, the host that drives it, and a run of a program on it.
+//
+// Layer: the virtual PC (platform/, library veq_platform), the lowest; it includes nothing
+// above it. The system calls it through memory, ports and interrupts; the hosts
+// (platform/headless, terminal, window, web) drive it through host.h and show what it holds.
 #pragma once
 
 #include <cstdint>

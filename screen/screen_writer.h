@@ -1,4 +1,6 @@
 // The direct screen writer: coloured text straight into text memory, cell by cell.
+//
+// Layer: the text screen (screen/, library veq_screen), on the virtual PC alone.
 #pragma once
 
 #include <cstdint>
