@@ -109,8 +109,7 @@ namespace {
 // The taps of one axis: output pixel i of n lies at (i + 0.5) * enlarged / n - 0.5 in the frame
 // enlarged by `scale` (a whole number), between two enlarged dots that stand for frame dots.
 template <typename Tap>
-void BuildTaps(int n, int frame_size, std::vector<Tap>& taps) {
-  taps.resize(static_cast<size_t>(n));
+void BuildTaps(int n, int frame_size, Tap* taps) {
   const int scale = std::max(1, (n + frame_size - 1) / frame_size);
   const long enlarged = static_cast<long>(frame_size) * scale;
   for (int i = 0; i < n; ++i) {
@@ -118,7 +117,7 @@ void BuildTaps(int n, int frame_size, std::vector<Tap>& taps) {
     long at = ((2L * i + 1) * enlarged * 256 / n - 256) / 2;
     at = std::max(0L, at);
     long first = at >> 8, second = std::min(first + 1, enlarged - 1);
-    Tap& t = taps[static_cast<size_t>(i)];
+    Tap& t = taps[i];
     t.First = static_cast<uint16_t>(first / scale);
     t.Second = static_cast<uint16_t>(second / scale);
     t.Weight = t.First == t.Second ? 0 : static_cast<uint16_t>(at & 255);
@@ -138,17 +137,17 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
 
 void PictureScaler::SetSize(int w, int h) {
   if (w == w_ && h == h_) return;
-  w_ = std::max(0, w);
-  h_ = std::max(0, h);
+  w_ = std::clamp(w, 0, kMaxScaledSize);
+  h_ = std::clamp(h, 0, kMaxScaledSize);
   BuildTaps(w_, kFrameWidth, columns_);
   BuildTaps(h_, kFrameHeight, rows_);
-  row_from_.assign(kRows, -1);
-  row_to_.assign(kRows, -1);
-  for (size_t y = 0; y < rows_.size(); ++y)
+  std::fill(row_from_, row_from_ + kRows, -1);
+  std::fill(row_to_, row_to_ + kRows, -1);
+  for (int y = 0; y < h_; ++y)
     for (int dot : {rows_[y].First, rows_[y].Second}) {
-      const size_t row = static_cast<size_t>(dot / kCellHeight);
-      if (row_from_[row] < 0) row_from_[row] = static_cast<int>(y);
-      row_to_[row] = static_cast<int>(y);
+      const int row = dot / kCellHeight;
+      if (row_from_[row] < 0) row_from_[row] = y;
+      row_to_[row] = y;
     }
 }
 
@@ -158,20 +157,19 @@ bool PictureScaler::ChangedRows(const CellMask& mask, int& first, int& last) con
   if (!mask.Any) return false;
   for (int row = 0; row < kRows; ++row) {
     const bool* cells = mask.Cell + row * kColumns;
-    if (row_from_[static_cast<size_t>(row)] < 0 ||
-        std::find(cells, cells + kColumns, true) == cells + kColumns)
+    if (row_from_[row] < 0 || std::find(cells, cells + kColumns, true) == cells + kColumns)
       continue;
-    first = std::min(first, row_from_[static_cast<size_t>(row)]);
-    last = std::max(last, row_to_[static_cast<size_t>(row)]);
+    first = std::min(first, row_from_[row]);
+    last = std::max(last, row_to_[row]);
   }
   return last >= first;
 }
 
 void PictureScaler::ScaleRows(const IndexedPicture& picture, const PictureColours& colours,
                               int first, int last, uint32_t* out, int pitch) const {
-  const Tap* columns = columns_.data();
+  const Tap* columns = columns_;
   for (int y = std::max(first, 0); y <= last && y < h_; ++y, out += pitch) {
-    const Tap& row = rows_[static_cast<size_t>(y)];
+    const Tap& row = rows_[y];
     const uint8_t* top = picture.Dots + row.First * kFrameWidth;
     const uint8_t* bottom = picture.Dots + row.Second * kFrameWidth;
     if (row.Weight == 0) {  // the row lies on one row of dots

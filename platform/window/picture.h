@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/window/frame.h"
 
@@ -58,9 +57,10 @@ void ColourPicture(const IndexedPicture& picture, const PictureColours& colours,
 
 // The picture scaled to W x H output pixels: each output pixel is the frame first enlarged by
 // whole numbers with sharp dots, then smoothed down to the output size (so no row of dots comes
-// out thicker than its neighbours). Built once for a size; only its tables live on the heap.
+// out thicker than its neighbours). Built once for a size, up to kMaxScaledSize each way.
 class PictureScaler {
  public:
+  static constexpr int kMaxScaledSize = 8192;
   void SetSize(int w, int h);
   int Width() const { return w_; }
   int Height() const { return h_; }
@@ -77,9 +77,9 @@ class PictureScaler {
     uint16_t Weight;         // of the second, 0..256
   };
   int w_ = 0, h_ = 0;
-  std::vector<Tap> columns_, rows_;
+  Tap columns_[kMaxScaledSize], rows_[kMaxScaledSize];
   // For each row of cells, the output rows it reaches (inclusive; -1 when none).
-  std::vector<int> row_from_, row_to_;
+  int row_from_[kRows], row_to_[kRows];
 };
 
 }  // namespace window

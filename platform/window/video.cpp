@@ -1,5 +1,7 @@
 #include "platform/window/video.h"
 
+#include <algorithm>
+
 #include <SDL_syswm.h>
 #ifdef VEQ_WINDOW_X11
 #include <X11/Xlib.h>
@@ -64,13 +66,15 @@ void Video::Close() {
 }
 
 bool Video::FitPicture(const Rect& picture) {
-  if (texture_ && scaler_.Width() == picture.W && scaler_.Height() == picture.H) return false;
+  const int w = std::min(picture.W, PictureScaler::kMaxScaledSize);
+  const int h = std::min(picture.H, PictureScaler::kMaxScaledSize);
+  if (texture_ && scaler_.Width() == w && scaler_.Height() == h) return false;
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
-  scaler_.SetSize(picture.W, picture.H);
-  if (picture.W <= 0 || picture.H <= 0) return true;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               picture.W, picture.H);
+  scaler_.SetSize(w, h);
+  if (w <= 0 || h <= 0) return true;
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
   if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   return true;
 }
@@ -83,9 +87,9 @@ void Video::Present(const IndexedPicture& picture, const PictureColours& colours
   const Rect place = PictureRect(ow, oh);
   if (FitPicture(place)) whole = true;
   // The rows that changed, scaled straight into the texture.
-  int first = 0, last = place.H - 1;
+  int first = 0, last = scaler_.Height() - 1;
   if (texture_ && (whole || scaler_.ChangedRows(changed, first, last))) {
-    const SDL_Rect band{0, first, place.W, last - first + 1};
+    const SDL_Rect band{0, first, scaler_.Width(), last - first + 1};
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {

@@ -102,8 +102,8 @@ int WindowHost::Run(const pc::MachineConfig& config, void (*entry)()) {
     PresentPending();
   }
   program_.join();
-  if (!error_text_.empty() && ShowsErrorBox())
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "VeQ Application Generator", error_text_.c_str(),
+  if (error_text_[0] && ShowsErrorBox())
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "VeQ Application Generator", error_text_,
                              nullptr);
   return exit_status_;
 }
@@ -384,12 +384,10 @@ pc::HostDate WindowHost::Today() {
 }
 
 void WindowHost::RuntimeError(int error_number, const char* message) {
-  char text[320];
-  std::snprintf(text, sizeof text, "Runtime error %d: %s", error_number, message);
-  std::fprintf(stderr, "veqapp-window: %s\n", text);
   // Shown by the window's thread once the program has ended; the report stays on screen
   // until it is read.
-  error_text_ = text;
+  std::snprintf(error_text_, sizeof error_text_, "Runtime error %d: %s", error_number, message);
+  std::fprintf(stderr, "veqapp-window: %s\n", error_text_);
 }
 
 }  // namespace window

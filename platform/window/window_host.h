@@ -121,7 +121,7 @@ class WindowHost : public pc::Host {
   uint64_t handed_serial_ = 0;
   bool handed_new_ = false;
   int fullscreen_toggles_ = 0;
-  std::string error_text_;
+  char error_text_[320] = "";  // a run-time error's report, shown once the program has ended
   std::atomic<bool> window_woken_{false};
   std::atomic<int> pointer_wanted_{1};
 
