@@ -25,6 +25,8 @@ struct MachineConfig {
   bool EgaOrVga = true;
   // The DESQview multitasker is running (its installation check answers).
   bool Multitasker = false;
+  // The program's current directory, where its files are; none: the process's own.
+  const char* Directory = nullptr;
 };
 
 // Thrown by EndProgram and by a failed file check; caught by RunProgram.

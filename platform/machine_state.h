@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/registers.h"
+#include "platform/text_file.h"
 
 namespace pc::detail {
 
@@ -69,10 +70,10 @@ struct PollRecord {
 };
 
 struct FileState {
-  int ErrorNumber;    // DOS error of the last failed file operation
-  char Message[200];  // the host's description of it
-  char TempName[96];  // temporary file to remove when the program stops on the error
-  int OpenHandle;     // its descriptor + 1 while open, 0 when closed
+  int ErrorNumber;                    // DOS error of the last failed file operation
+  char Message[200];                  // the host's description of it
+  char TempName[kFilePathSize + 16];  // temporary file to remove when the program stops on it
+  int OpenHandle;                     // its descriptor + 1 while open, 0 when closed
 };
 
 struct Machine {

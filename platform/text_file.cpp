@@ -97,7 +97,7 @@ void Put(TextFile& file, std::string_view bytes) {
 // rewritten in place, as DOS does: opened without following a link, checked to be a plain
 // file, then emptied. False when it cannot be opened for writing.
 bool RewriteInPlace(TextFile& file) {
-  int fd = open(file.Name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(file.Path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
@@ -113,9 +113,9 @@ bool RewriteInPlace(TextFile& file) {
 // Whether the rename of a new file over the existing one at name would be refused: in a sticky
 // directory only the owner of the file or of the directory may replace it.
 bool ReplaceRefused(const TextFile& file, const struct stat& old) {
-  char dir[sizeof file.Name] = ".";
-  if (const char* slash = std::strrchr(file.Name, '/'))
-    std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(slash - file.Name + 1), file.Name);
+  char dir[sizeof file.Path] = ".";
+  if (const char* slash = std::strrchr(file.Path, '/'))
+    std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(slash - file.Path + 1), file.Path);
   struct stat d;
   if (stat(dir, &d) != 0 || !(d.st_mode & S_ISVTX)) return false;
   uid_t me = geteuid();
@@ -129,6 +129,13 @@ void AssignFile(TextFile& file, std::string_view name) {
   size_t n = std::min(name.size(), sizeof file.Name - 1);
   std::memcpy(file.Name, name.data(), n);
   file.Name[n] = 0;
+  // A relative name lies in the machine's directory, where the host gives one.
+  const char* directory = detail::M().Config.Directory;
+  if (directory && *directory && file.Name[0] != '/') {
+    std::snprintf(file.Path, sizeof file.Path, "%s/%s", directory, file.Name);
+  } else {
+    std::snprintf(file.Path, sizeof file.Path, "%s", file.Name);
+  }
 }
 
 void RewriteFile(TextFile& file) {
@@ -141,7 +148,7 @@ void RewriteFile(TextFile& file) {
   // A report with no write permission for anyone is read-only, and refused as DOS refuses to
   // create over a read-only file, whoever runs the program.
   struct stat old;
-  bool exists = stat(file.Name, &old) == 0;
+  bool exists = stat(file.Path, &old) == 0;
   if (exists && (old.st_mode & 0222) == 0) {
     Fail(file, "cannot create", EACCES);
     return;
@@ -156,10 +163,10 @@ void RewriteFile(TextFile& file) {
     return;
   }
   // The temporary file lies in the target's own directory, so the rename stays on one disk.
-  const char* slash = std::strrchr(file.Name, '/');
-  int dir_len = slash ? static_cast<int>(slash - file.Name + 1) : 0;
-  std::snprintf(file.TempName, sizeof file.TempName, "%.*s.%s.XXXXXX", dir_len, file.Name,
-                file.Name + dir_len);
+  const char* slash = std::strrchr(file.Path, '/');
+  int dir_len = slash ? static_cast<int>(slash - file.Path + 1) : 0;
+  std::snprintf(file.TempName, sizeof file.TempName, "%.*s.%s.XXXXXX", dir_len, file.Path,
+                file.Path + dir_len);
   int fd = mkstemp(file.TempName);
   if (fd < 0) {
     int error = errno;
@@ -203,7 +210,7 @@ void CloseFile(TextFile& file) {
   detail::M().File.OpenHandle = 0;
   if (Failed()) return;
   if (!file.TempName[0]) return;  // rewritten in place
-  if (rename(file.TempName, file.Name) != 0) {
+  if (rename(file.TempName, file.Path) != 0) {
     Fail(file, "cannot replace", errno);
     return;
   }

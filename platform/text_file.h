@@ -17,9 +17,12 @@
 
 namespace pc {
 
+constexpr int kFilePathSize = 272;
+
 struct TextFile {
-  char Name[80] = {};      // the name bound by AssignFile ("VEQ.APP")
-  char TempName[96] = {};  // the temporary file being written
+  char Name[80] = {};                      // the name bound by AssignFile ("VEQ.APP")
+  char Path[kFilePathSize] = {};           // where it is: Name within the machine's directory
+  char TempName[kFilePathSize + 16] = {};  // the temporary file being written
   int Handle = -1;
   uint16_t Buffered = 0;
   uint8_t Buffer[1024] = {};

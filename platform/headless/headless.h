@@ -8,7 +8,14 @@
 // and the test take turns, the program running only inside the Session's run calls (WaitFor...,
 // Advance, WaitForExit) and pausing at every point where it would block, so the test reads and
 // changes the machine only while the program is paused. Each Session starts from a freshly
-// zeroed machine and system state, in a fresh temporary current directory.
+// zeroed machine and system state, with a fresh temporary directory as the program's current
+// directory (given to the machine; the process's own stays as it is).
+//
+// The host reports and the tests judge: what goes wrong (a time-out, the program ending before
+// what was awaited, an unknown key name) is returned (false, -1, {0, 0}) and its message, with
+// the screen where it helps, goes to the failure reporter. A test framework's glue sets one
+// (tests/support/headless_gtest.cpp fails the running test); without one the message goes to
+// standard error.
 #pragma once
 
 #include <array>
@@ -26,6 +33,12 @@
 
 namespace headless {
 
+using FailureReporter = void (*)(const std::string& message);
+// Sets the reporter (nullptr: standard error); returns the one it replaces.
+FailureReporter SetFailureReporter(FailureReporter reporter);
+// Hands a message to the reporter (standard error when none is set).
+void ReportFailure(const std::string& message);
+
 struct Tone {
   uint64_t Micros;  // virtual time the tone started (or the speaker fell silent)
   uint16_t Hz;      // 0 = silence
@@ -41,7 +54,7 @@ struct KeyStroke {
 // "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home",
 // "Ctrl+End", "Ctrl+PgUp", "Ctrl+PgDn", "Ctrl+PrtSc", "F1".."F12" with "Shift+", "Ctrl+" and
 // "Alt+" forms, "Alt+A".."Alt+Z", "Alt+0".."Alt+9", "Alt+-", "Alt+=", "Ctrl+A".."Ctrl+Z", and
-// any single printable character. Fails the test (and returns {0, 0}) for an unknown name.
+// any single printable character. Reports a failure (and returns {0, 0}) for an unknown name.
 KeyStroke NamedKey(std::string_view name);
 
 // Input waiting on a VirtualHost's timeline.
@@ -104,24 +117,24 @@ struct CursorInfo {
 class Session {
  public:
   // Starts entry (normally VeqMain) paused at its first step.
-  explicit Session(std::function<void()> entry, const Options& options = {});
+  explicit Session(void (*entry)(), const Options& options = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   // --- running (virtual time; milliseconds) ---
-  // Runs until the text stands at (column, row), both from 1; on time-out fails the test with
+  // Runs until the text stands at (column, row), both from 1; on time-out reports a failure with
   // the screen printed and returns false.
   bool WaitForText(std::string_view text, int column, int row, uint64_t timeout_ms = 120000);
-  // Runs until the predicate holds, checked at every pause; false (and a test failure with the
-  // screen printed) on time-out.
+  // Runs until the predicate holds, checked at every pause; false (and a failure reported with
+  // the screen printed) on time-out.
   bool RunUntil(const std::function<bool()>& done, uint64_t timeout_ms, std::string_view what);
   // Runs until the program waits for input with nothing timed going on: the screen is settled
-  // (fades and pauses done). Fails the test on time-out.
+  // (fades and pauses done). Reports a failure on time-out.
   bool WaitUntilIdle(uint64_t timeout_ms = 120000);
   // Runs for this much virtual time (or until the program ends).
   void Advance(uint64_t ms);
-  // Runs until the program ends; returns its exit code (fails the test and returns -1 on
+  // Runs until the program ends; returns its exit code (reports a failure and returns -1 on
   // time-out).
   int WaitForExit(uint64_t timeout_ms = 600000);
   bool Exited() const { return exited_; }
@@ -171,11 +184,10 @@ class Session {
     void Wait(uint64_t deadline_micros) override;
   };
 
-  std::function<void()> entry_;
+  void (*entry_)();
   Options options_;
   Host host_;
   std::string directory_;
-  std::string previous_directory_;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable cv_;

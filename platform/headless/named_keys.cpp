@@ -1,6 +1,4 @@
 // Key names for test scripts, each as the (character, scan code) pair a PC keyboard gives.
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <string>
 
@@ -69,7 +67,7 @@ KeyStroke NamedKey(std::string_view name) {
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[5])));
     return {static_cast<uint8_t>(c - 'A' + 1), ScanOf(c)};
   }
-  ADD_FAILURE() << "unknown key name: " << name;
+  ReportFailure("unknown key name: " + std::string(name));
   return {0, 0};
 }
 

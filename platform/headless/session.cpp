@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -20,10 +20,7 @@ namespace {
 // Thrown on the program thread when a Session ends before its program did.
 struct SessionAbort {};
 
-std::function<void()>* g_entry = nullptr;
-void RunEntry() {
-  (*g_entry)();
-}
+FailureReporter g_reporter = nullptr;
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -40,18 +37,28 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-Session::Session(std::function<void()> entry, const Options& options)
-    : entry_(std::move(entry)), options_(options) {
+FailureReporter SetFailureReporter(FailureReporter reporter) {
+  FailureReporter previous = g_reporter;
+  g_reporter = reporter;
+  return previous;
+}
+
+void ReportFailure(const std::string& message) {
+  if (g_reporter) {
+    g_reporter(message);
+  } else {
+    std::fprintf(stderr, "headless: %s\n", message.c_str());
+  }
+}
+
+Session::Session(void (*entry)(), const Options& options) : entry_(entry), options_(options) {
   host_.Owner = this;
   host_.SetDate(options.Date);
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd)) previous_directory_ = cwd;
   std::string pattern = (std::filesystem::temp_directory_path() / "veq-test-XXXXXX").string();
   if (mkdtemp(pattern.data())) {
     directory_ = pattern;
-    if (chdir(directory_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << directory_;
   } else {
-    ADD_FAILURE() << "cannot make a temporary directory";
+    ReportFailure("cannot make a temporary directory");
   }
   thread_ = std::thread([this] { ProgramThread(); });
 }
@@ -66,9 +73,6 @@ Session::~Session() {
     }
   }
   thread_.join();
-  if (!previous_directory_.empty() && chdir(previous_directory_.c_str()) != 0) {
-    ADD_FAILURE() << "cannot return to " << previous_directory_;
-  }
   if (!directory_.empty()) {
     std::error_code ignored;
     std::filesystem::permissions(directory_, std::filesystem::perms::owner_all,
@@ -89,11 +93,12 @@ void Session::ProgramThread() {
     }
   }
   int code = -1;
-  g_entry = &entry_;
   try {
-    code = pc::RunProgram(
-        host_, {.MousePresent = options_.Mouse, .VgaDisplayQueries = options_.VgaDisplayQueries},
-        RunEntry);
+    code = pc::RunProgram(host_,
+                          {.MousePresent = options_.Mouse,
+                           .VgaDisplayQueries = options_.VgaDisplayQueries,
+                           .Directory = directory_.c_str()},
+                          entry_);
   } catch (const SessionAbort&) {
     code = -1;
   }
@@ -141,14 +146,13 @@ bool Session::RunUntil(const std::function<bool()>& done, uint64_t timeout_ms,
   for (;;) {
     if (done()) return true;
     if (exited_) {
-      ADD_FAILURE() << "the program ended (exit code " << exit_code_ << ") before " << what << "\n"
-                    << ScreenDump();
+      ReportFailure("the program ended (exit code " + std::to_string(exit_code_) + ") before " +
+                    std::string(what) + "\n" + ScreenDump());
       return false;
     }
     if (host_.NowMicros() >= end) {
-      ADD_FAILURE() << "timed out after " << timeout_ms << " virtual ms waiting for " << what
-                    << "\n"
-                    << ScreenDump();
+      ReportFailure("timed out after " + std::to_string(timeout_ms) + " virtual ms waiting for " +
+                    std::string(what) + "\n" + ScreenDump());
       return false;
     }
     Resume(end);
@@ -176,8 +180,8 @@ int Session::WaitForExit(uint64_t timeout_ms) {
   uint64_t end = host_.NowMicros() + timeout_ms * 1000;
   while (!exited_ && host_.NowMicros() < end) Resume(end);
   if (!exited_) {
-    ADD_FAILURE() << "the program did not end within " << timeout_ms << " virtual ms\n"
-                  << ScreenDump();
+    ReportFailure("the program did not end within " + std::to_string(timeout_ms) + " virtual ms\n" +
+                  ScreenDump());
     return -1;
   }
   return exit_code_;
@@ -187,7 +191,7 @@ void Session::Type(std::string_view text) {
   input_given_ = true;
   for (char c : text) {
     KeyStroke k = NamedKey(std::string_view(&c, 1));
-    if (!pc::PushPastedKey(k.Character, k.ScanCode)) ADD_FAILURE() << "the paste queue is full";
+    if (!pc::PushPastedKey(k.Character, k.ScanCode)) ReportFailure("the paste queue is full");
   }
 }
 

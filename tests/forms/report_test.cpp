@@ -24,22 +24,17 @@ using forms_test::CrLfLines;
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::ResetMachine(host_, {});
-    ResetApplication();
-    previous_ = fs::current_path();
     std::string pattern = (fs::temp_directory_path() / "veq-report-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    fs::current_path(dir_);
+    pc::ResetMachine(host_, {.Directory = dir_.c_str()});
+    ResetApplication();
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  std::string Report() { return forms_test::ReadWholeFile(dir_ / "VEQ.APP"); }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Report() { return forms_test::ReadWholeFile(fs::path(dir_) / "VEQ.APP"); }
 
   headless::VirtualHost host_;
-  fs::path previous_, dir_;
+  std::string dir_;
 };
 
 void FillWorkedExample() {

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/headless/headless.h"
@@ -62,21 +64,55 @@ void WriteReportHere() {
   pc::EndProgram(0);
 }
 
-TEST(SessionTest, EachSessionRunsInAFreshDirectory) {
+TEST(SessionTest, EachSessionRunsInAFreshDirectoryOfItsOwn) {
+  const std::filesystem::path here = std::filesystem::current_path();
   std::string first;
   {
     headless::Session s(WriteReportHere);
     EXPECT_EQ(s.WaitForExit(), 0);
     first = s.Directory();
-    std::ifstream in("VEQ.APP");
+    std::ifstream in(std::filesystem::path(first) / "VEQ.APP");
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "ok\r");
+    EXPECT_EQ(std::filesystem::current_path(), here) << "the process stays where it was";
+    EXPECT_FALSE(std::filesystem::exists(here / "VEQ.APP"));
   }
   EXPECT_FALSE(std::filesystem::exists(first)) << "removed when the session ends";
   headless::Session s(WriteReportHere);
   EXPECT_NE(s.Directory(), first);
-  EXPECT_FALSE(std::filesystem::exists("VEQ.APP"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(s.Directory()) / "VEQ.APP"));
+}
+
+// The host reports what went wrong and returns it; the test decides what it means.
+std::vector<std::string>* g_reported = nullptr;
+void Collect(const std::string& message) {
+  g_reported->push_back(message);
+}
+
+TEST(SessionTest, FailuresAreReturnedAndReportedWithTheScreen) {
+  std::vector<std::string> reported;
+  g_reported = &reported;
+  const headless::FailureReporter previous = headless::SetFailureReporter(Collect);
+  {
+    headless::Session s(GreetThenWaitForEnter);
+    EXPECT_FALSE(s.WaitForText("never", 1, 5, 1000));
+    headless::KeyStroke unknown = headless::NamedKey("Hyper+Q");
+    EXPECT_EQ(unknown.Character, 0);
+    EXPECT_EQ(unknown.ScanCode, 0);
+    s.Key("Enter");
+    EXPECT_FALSE(s.WaitForText("never", 1, 5)) << "the program ends first";
+    EXPECT_EQ(s.WaitForExit(), 7);
+  }
+  headless::SetFailureReporter(previous);
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_NE(reported[0].find("timed out after 1000 virtual ms waiting for \"never\""),
+            std::string::npos)
+      << reported[0];
+  EXPECT_NE(reported[0].find("|hello"), std::string::npos) << "with the screen: " << reported[0];
+  EXPECT_EQ(reported[1], "unknown key name: Hyper+Q");
+  EXPECT_NE(reported[2].find("the program ended (exit code 7) before"), std::string::npos)
+      << reported[2];
 }
 
 void WaitForever() {
