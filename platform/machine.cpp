@@ -24,6 +24,36 @@ pc::detail::Machine g_machine;
 // terminal's input), so that a loop that never waits still cannot lock the host out.
 constexpr uint32_t kBusyCallsPerLook = 4096;
 
+// The machine's large memories (its RAM, the font plane, the paste queue) start at zero in a
+// fresh process, as static storage does: the first reset leaves them alone, so that only the
+// pages a run uses become resident. Later resets clear what the runs before them left.
+bool g_reset_before = false;
+
+void ClearMachine() {
+  pc::detail::Machine& m = g_machine;
+  char* at = reinterpret_cast<char*>(&m);
+  char* const end = at + sizeof m;
+  if (g_reset_before) {
+    std::memset(at, 0, sizeof m);
+    return;
+  }
+  g_reset_before = true;
+  struct Span {
+    void* Start;
+    size_t Size;
+  };
+  // In the order they lie in the machine.
+  const Span fresh[] = {{m.Ram, sizeof m.Ram},
+                        {m.Vga.Plane2, sizeof m.Vga.Plane2},
+                        {m.Keyboard.Paste, sizeof m.Keyboard.Paste}};
+  for (const Span& span : fresh) {
+    char* start = static_cast<char*>(span.Start);
+    std::memset(at, 0, static_cast<size_t>(start - at));
+    at = start + span.Size;
+  }
+  std::memset(at, 0, static_cast<size_t>(end - at));
+}
+
 void InitBiosDataArea() {
   using namespace pc::bda;
   using pc::kBiosDataSegment;
@@ -89,7 +119,7 @@ void WaitForInput(PollKind kind) {
 }  // namespace detail
 
 void ResetMachine(Host& host, const MachineConfig& config) {
-  std::memset(static_cast<void*>(&g_machine), 0, sizeof g_machine);
+  ClearMachine();
   g_machine.TheHost = &host;
   g_machine.Config = config;
   g_machine.StartMicros = host.NowMicros();
