@@ -1,6 +1,7 @@
 #include "platform/window/video.h"
 
 #include <algorithm>
+#include <string>
 
 #include <SDL_syswm.h>
 #ifdef VEQ_WINDOW_X11
@@ -126,6 +127,32 @@ void Video::ToggleFullScreen() {
   CoverDisplay(entering);
 }
 
+#ifdef VEQ_WINDOW_X11
+namespace {
+
+// A window manager of the ICCCM owns the selection WM_S<screen>; one of the EWMH also names its
+// window on the root.
+bool WindowManagerRunning(Display* display) {
+  const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+  const Atom owner_atom = XInternAtom(display, selection.c_str(), False);
+  if (owner_atom != None && XGetSelectionOwner(display, owner_atom) != None) return true;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool named =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data) == Success &&
+      items > 0;
+  if (data) XFree(data);
+  return named;
+}
+
+}  // namespace
+#endif
+
 // On X, full screen is the window manager's to grant. Where there is none (an X server of its
 // own, a kiosk), SDL takes the window for the screen's size while the X window keeps its own,
 // so the picture would be cut to the window's former size. The window then covers the display
@@ -145,6 +172,7 @@ void Video::CoverDisplay(bool cover) {
     XFlush(display);
     return;
   }
+  if (WindowManagerRunning(display)) return;  // full screen is its to carry out
   SDL_Rect bounds{};
   if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
   XWindowAttributes now{};

@@ -168,6 +168,34 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   close(fds[0]);
 }
 
+WindowManager::WindowManager(const std::string& display_name) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("DISPLAY", display_name.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) return;
+  // Running once it owns the window manager's selection of the screen.
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return;
+  const Atom selection = XInternAtom(display, "WM_S0", False);
+  for (int waited = 0; waited < 10000 && !ok_; waited += 50) {
+    ok_ = XGetSelectionOwner(display, selection) != None;
+    if (!ok_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  XCloseDisplay(display);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
 Image GrabScreen(const std::string& display_name) {
   Image image;
   Display* display = XOpenDisplay(display_name.c_str());

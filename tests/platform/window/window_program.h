@@ -49,6 +49,20 @@ class VirtualDisplay {
   std::string name_;
 };
 
+// A window manager (Debian's openbox) on a display, running once Ok().
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
 // What the X server's screen shows now, as a user would see it (the root window with everything
 // on it); an empty image when the display cannot be read.
 Image GrabScreen(const std::string& display);

@@ -540,6 +540,36 @@ TEST_F(WindowProgramTest, AltEnterSwitchesFullScreenWithoutReachingTheProgram) {
   }
 }
 
+// Under a window manager (openbox) full screen is the manager's to carry out: the picture
+// covers the screen, and the window comes back at its former size.
+TEST_F(WindowProgramTest, AltEnterUnderAWindowManager) {
+  windowtest::WindowManager manager(display_.Name());
+  ASSERT_TRUE(manager.Ok()) << "openbox (Debian's openbox package) did not start";
+  WindowProgram& program = Start("veq-no-audio", "software");
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  const int window_w = s.State.WindowW, window_h = s.State.WindowH;
+  ASSERT_EQ(program.Command("key Return alt"), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [](const Snapshot& t) {
+        return t.State.FullScreen && t.State.WindowW == 1280 && t.State.WindowH == 1024;
+      },
+      s, "full screen"));
+  Snapshot screen = s;
+  screen.Window = windowtest::GrabScreen(display_.Name());
+  ASSERT_EQ(screen.Window.W, 1280);
+  const Presentation shown = CheckPresentation(screen);
+  EXPECT_EQ(shown.Wrong, 0);
+  EXPECT_GT(shown.Checked, shown.Inside / 2);
+  ASSERT_EQ(program.Command("key Return alt"), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [&](const Snapshot& t) {
+        return !t.State.FullScreen && t.State.WindowW == window_w && t.State.WindowH == window_h;
+      },
+      s, "the end of full screen"));
+  EXPECT_EQ(MatchingCells(s, TitleScreen), 2000);
+}
+
 TEST_F(WindowProgramTest, ClosingTheWindowEndsWithStatusOne) {
   WindowProgram& program = Start();
   Snapshot s;
