@@ -10,6 +10,9 @@ extern const char32_t kCp437ToUnicode[256];
 // The code page 437 code of a Unicode character, or -1 when it has none.
 int UnicodeToCp437(char32_t c);
 
+// The UTF-8 form of a code point (at most U+10FFFF): its bytes in out, and their number (1 to 4).
+int EncodeUtf8(char32_t c, char out[4]);
+
 // What a character typed or pasted as text reaches the program as. Printable ASCII comes as
 // itself. Every other character, with a code page 437 code or without one, comes as 127: a code
 // that every field refuses with its tone and that no reader takes for a key of its own. Its own

@@ -19,7 +19,6 @@
 #include <string>
 
 #include "app/program_flow.h"
-#include "platform/bios_data_area.h"
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
@@ -81,12 +80,7 @@ BENCHMARK(IdleCpuAtMainMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 // The same screen as the terminal host takes it from the machine.
 void Capture(Frame& f) {
   std::memset(&f, 0, sizeof f);
-  std::memcpy(f.Text, pc::TextMemory(), sizeof f.Text);
-  for (int i = 0; i < 16; ++i) f.Colours[i] = pc::AttributeColourRgb(i);
-  f.CursorColumn = pc::bda::Byte(pc::bda::kCursorColumn);
-  f.CursorRow = pc::bda::Byte(pc::bda::kCursorRow);
-  f.CursorEnd = pc::bda::Byte(pc::bda::kCursorEndLine);
-  f.CursorStart = pc::bda::Byte(pc::bda::kCursorStartLine);
+  terminal::CaptureFrame(f);
 }
 
 int Utf8Length(char32_t c) {

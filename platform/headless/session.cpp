@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/bios_data_area.h"
 #include "platform/cp437.h"
+#include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -23,16 +23,8 @@ struct SessionAbort {};
 FailureReporter g_reporter = nullptr;
 
 void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, static_cast<size_t>(pc::EncodeUtf8(c, bytes)));
 }
 
 }  // namespace
@@ -266,8 +258,8 @@ std::array<uint8_t, 768> Session::Dac() const {
 }
 
 CursorInfo Session::Cursor() const {
-  return {pc::bda::Byte(pc::bda::kCursorColumn) + 1, pc::bda::Byte(pc::bda::kCursorRow) + 1,
-          pc::bda::Byte(pc::bda::kCursorStartLine), pc::bda::Byte(pc::bda::kCursorEndLine)};
+  const pc::TextCursor c = pc::CurrentCursor();
+  return {c.Column + 1, c.Row + 1, c.StartLine, c.EndLine};
 }
 
 uint64_t Session::NowMicros() const {

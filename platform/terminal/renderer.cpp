@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/display.h"
 
 namespace terminal {
 namespace {
@@ -19,17 +20,8 @@ struct GlyphTable {
   Glyph Codes[256];
   GlyphTable() {
     for (int i = 0; i < 256; ++i) {
-      char32_t c = pc::kCp437ToUnicode[i];
       Glyph& g = Codes[i];
-      if (c < 0x80) {
-        g = {1, {static_cast<char>(c)}};
-      } else if (c < 0x800) {
-        g = {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}};
-      } else {
-        g = {3,
-             {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-              static_cast<char>(0x80 | (c & 0x3F))}};
-      }
+      g.Length = static_cast<uint8_t>(pc::EncodeUtf8(pc::kCp437ToUnicode[i], g.Bytes));
     }
   }
 };
@@ -66,6 +58,16 @@ int NumberLength(int n) {
 }
 
 }  // namespace
+
+void CaptureFrame(Frame& frame) {
+  const pc::Display d = pc::CurrentDisplay();
+  std::memcpy(frame.Text, d.Text, sizeof frame.Text);
+  std::memcpy(frame.Colours, d.Colours, sizeof frame.Colours);
+  frame.CursorColumn = d.Cursor.Column;
+  frame.CursorRow = d.Cursor.Row;
+  frame.CursorStart = d.Cursor.StartLine;
+  frame.CursorEnd = d.Cursor.EndLine;
+}
 
 CursorKind CursorKindOf(const Frame& frame) {
   int start = frame.CursorStart, end = frame.CursorEnd & 0x1F;

@@ -43,6 +43,9 @@ struct Frame {
   uint8_t CursorStart, CursorEnd;                  // its scan lines
 };
 
+// The frame as the machine's display holds it now.
+void CaptureFrame(Frame& frame);
+
 enum class CursorKind : uint8_t { Hidden, Underline, Block };
 // How the terminal shows the BIOS cursor: hidden when its start line lies below its end line
 // (or bit 5 of the start line is set) or when it stands off the screen; an underline for a

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/bios_data_area.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -43,15 +42,6 @@ uint64_t MonotonicMicros() {
 
 bool Contains(const char* text, const char* part) {
   return text && std::strstr(text, part) != nullptr;
-}
-
-void Capture(Frame& f) {
-  std::memcpy(f.Text, pc::TextMemory(), sizeof f.Text);
-  for (int i = 0; i < 16; ++i) f.Colours[i] = pc::AttributeColourRgb(i);
-  f.CursorColumn = pc::bda::Byte(pc::bda::kCursorColumn);
-  f.CursorRow = pc::bda::Byte(pc::bda::kCursorRow);
-  f.CursorEnd = pc::bda::Byte(pc::bda::kCursorEndLine);
-  f.CursorStart = pc::bda::Byte(pc::bda::kCursorStartLine);
 }
 
 }  // namespace
@@ -279,7 +269,7 @@ int TerminalHost::ReadInput() {
 void TerminalHost::Present(bool force) {
   State& s = *s_;
   Frame frame;
-  Capture(frame);
+  CaptureFrame(frame);
   force |= s.ForceFull;
   if (!force && s.HaveLast && std::memcmp(&frame, &s.Last, sizeof frame) == 0) {
     s.Pending = false;
@@ -478,16 +468,7 @@ void TerminalHost::Finish(bool print_final_screen) {
       uint8_t c = text[(row * kScreenColumns + column) * 2];
       char32_t u = pc::kCp437ToUnicode[c];
       if (c == 0xFF) u = ' ';
-      if (u < 0x80) {
-        lines[length++] = static_cast<char>(u);
-      } else if (u < 0x800) {
-        lines[length++] = static_cast<char>(0xC0 | (u >> 6));
-        lines[length++] = static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        lines[length++] = static_cast<char>(0xE0 | (u >> 12));
-        lines[length++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        lines[length++] = static_cast<char>(0x80 | (u & 0x3F));
-      }
+      length += static_cast<size_t>(pc::EncodeUtf8(u, lines + length));
       if (u != ' ') row_keep = length;
     }
     length = row_keep;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/bios_data_area.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
 
@@ -78,17 +78,18 @@ bool DrawFrame(const TextFrame& frame, uint32_t* pixels) {
 }
 
 TextFrame MachineFrame() {
+  const pc::Display d = pc::CurrentDisplay();
   TextFrame frame{};
-  frame.Text = pc::TextMemory();
-  frame.Font = pc::FontPlane();
-  frame.Dac = pc::DacColours();
-  for (int i = 0; i < 16; ++i) frame.Palette[i] = pc::AttributePaletteEntry(i);
-  frame.CursorColumn = pc::bda::Byte(pc::bda::kCursorColumn);
-  frame.CursorRow = pc::bda::Byte(pc::bda::kCursorRow);
-  frame.CursorEnd = pc::bda::Byte(pc::bda::kCursorEndLine);
-  frame.CursorStart = pc::bda::Byte(pc::bda::kCursorStartLine);
-  frame.CharHeight = pc::bda::Byte(pc::bda::kCharHeight);
-  frame.FrameNumber = pc::FrameNumber();
+  frame.Text = d.Text;
+  frame.Font = d.Font;
+  frame.Dac = d.Dac;
+  std::memcpy(frame.Palette, d.Palette, sizeof frame.Palette);
+  frame.CursorColumn = d.Cursor.Column;
+  frame.CursorRow = d.Cursor.Row;
+  frame.CursorEnd = d.Cursor.EndLine;
+  frame.CursorStart = d.Cursor.StartLine;
+  frame.CharHeight = d.CharHeight;
+  frame.FrameNumber = d.FrameNumber;
   return frame;
 }
 

@@ -18,17 +18,18 @@ constexpr int kFramePixels = kFrameWidth * kFrameHeight;
 constexpr uint64_t kTextBlinkFrames = 16;
 constexpr uint64_t kCursorBlinkFrames = 8;
 
-// What a frame is drawn from. The pointers stay owned by the caller.
+// What a frame is drawn from: the machine's display (pc::Display, MachineFrame), or a test's own
+// picture. The pointers stay owned by the caller.
 struct TextFrame {
   const uint8_t* Text;   // 80 x 25 cells: character (code page 437), then attribute
   const uint8_t* Font;   // plane 2: code k, scan line s at byte k * 32 + s
   const uint8_t* Dac;    // 256 colours x red, green, blue, 6 bits each
   uint8_t Palette[16];   // attribute colour -> DAC index
-  uint8_t CursorColumn;  // from 0, as the BIOS keeps it at 0040:0050
+  uint8_t CursorColumn;  // the BIOS cursor's cell, from 0
   uint8_t CursorRow;
-  uint8_t CursorStart;   // 0040:0061
-  uint8_t CursorEnd;     // 0040:0060
-  uint8_t CharHeight;    // 0040:0085
+  uint8_t CursorStart;   // its first scan line
+  uint8_t CursorEnd;     // its last scan line
+  uint8_t CharHeight;    // scan lines per character
   uint64_t FrameNumber;  // decides the blink phases
 };
 
