@@ -234,26 +234,28 @@ std::string Session::RowText(int row) const {
 }
 
 std::string Session::TextAt(int column, int row, int length) const {
+  const uint8_t* text = pc::CurrentDisplay().Text;
   std::string out;
   for (int i = 0; i < length; ++i) {
     int cell = (row - 1) * 80 + (column - 1) + i;
     if (cell < 0 || cell >= 2000) break;
-    out += static_cast<char>(pc::TextMemory()[cell * 2]);
+    out += static_cast<char>(text[cell * 2]);
   }
   return out;
 }
 
 uint8_t Session::CharAt(int column, int row) const {
-  return pc::TextMemory()[((row - 1) * pc::kTextColumns + (column - 1)) * 2];
+  return pc::CurrentDisplay().Text[((row - 1) * pc::kTextColumns + (column - 1)) * 2];
 }
 
 uint8_t Session::AttrAt(int column, int row) const {
-  return pc::TextMemory()[((row - 1) * pc::kTextColumns + (column - 1)) * 2 + 1];
+  return pc::CurrentDisplay().Text[((row - 1) * pc::kTextColumns + (column - 1)) * 2 + 1];
 }
 
 std::array<uint8_t, 768> Session::Dac() const {
   std::array<uint8_t, 768> dac;
-  std::copy(pc::DacColours(), pc::DacColours() + 768, dac.begin());
+  const uint8_t* colours = pc::CurrentDisplay().Dac;
+  std::copy(colours, colours + 768, dac.begin());
   return dac;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -458,7 +459,7 @@ void TerminalHost::Finish(bool print_final_screen) {
   RemoveSignalHandlers();
   if (!print_final_screen) return;
   // As on a PC, where the last screen stays: its text, without the trailing blanks.
-  const uint8_t* text = pc::TextMemory();
+  const uint8_t* text = pc::CurrentDisplay().Text;
   char lines[kScreenRows * (kScreenColumns * 3 + 1)];
   size_t length = 0, keep = 0;
   for (int row = 0; row < kScreenRows; ++row) {

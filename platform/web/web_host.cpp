@@ -78,8 +78,8 @@ void WebHost::Compose() {
   window::CopySources(frame, shown_);
   composed_frame_ = frame.FrameNumber;
   composed_ = true;
-  veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), pc::TextMemory(),
-                 frame.CursorColumn, frame.CursorRow, static_cast<double>(frame.FrameNumber),
+  veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, frame.CursorColumn,
+                 frame.CursorRow, static_cast<double>(frame.FrameNumber),
                  pc::MouseHandlerInstalled() ? 1 : 0);
 }
 
