@@ -50,11 +50,12 @@ struct KeyStroke {
   uint8_t ScanCode;
 };
 
-// Named keys: "Enter", "Esc", "Tab", "Shift+Tab", "Backspace", "Space", "Up", "Down", "Left",
-// "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home",
-// "Ctrl+End", "Ctrl+PgUp", "Ctrl+PgDn", "Ctrl+PrtSc", "F1".."F12" with "Shift+", "Ctrl+" and
-// "Alt+" forms, "Alt+A".."Alt+Z", "Alt+0".."Alt+9", "Alt+-", "Alt+=", "Ctrl+A".."Ctrl+Z", and
-// any single printable character. Reports a failure (and returns {0, 0}) for an unknown name.
+// Named keys: "Enter", "Esc", "Tab", "Backspace", "Space", "Up", "Down", "Left", "Right", "Home",
+// "End", "PgUp", "PgDn", "Ins", "Del", "PrtSc", "F1".."F12" and the letters, digits and other
+// characters of the typing keys, each with "Shift+", "Ctrl+" or "Alt+" before it for that form
+// of the key ("Shift+Tab", "Ctrl+Left", "Alt+F12", "Alt+D", "Alt+=", "Ctrl+C"), as a PC's
+// keyboard BIOS gives it; and any single character, typed as itself. Reports a failure (and
+// returns {0, 0}) for an unknown name or a form the PC gives nothing for.
 KeyStroke NamedKey(std::string_view name);
 
 // Input waiting on a VirtualHost's timeline.

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
+#include "platform/pc_keys.h"
 
 namespace terminal {
 namespace {
@@ -9,45 +10,8 @@ namespace {
 // Modifier bits as xterm counts them in its sequences (parameter - 1).
 constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4, kModMeta = 8;
 
-enum Special : uint8_t {
-  kUp,
-  kDown,
-  kRight,
-  kLeft,
-  kHome,
-  kEnd,
-  kPgUp,
-  kPgDn,
-  kIns,
-  kDel,
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kNoKey,
-};
-
-struct Scans {
-  uint8_t Plain, Shift, Ctrl, Alt;
-};
-
-// Scan codes of the PC's enhanced keyboard for each special key, by modifier.
-constexpr Scans kSpecialScans[] = {
-    {72, 72, 141, 152},   {80, 80, 145, 160},   {77, 77, 116, 157}, {75, 75, 115, 155},
-    {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153}, {81, 81, 118, 161},
-    {82, 82, 146, 162},   {83, 83, 147, 163},   {59, 84, 94, 104},  {60, 85, 95, 105},
-    {61, 86, 96, 106},    {62, 87, 97, 107},    {63, 88, 98, 108},  {64, 89, 99, 109},
-    {65, 90, 100, 110},   {66, 91, 101, 111},   {67, 92, 102, 112}, {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140},
-};
+using pc::Key;
+using pc::KeyForm;
 
 uint8_t ShiftFlags(int mods) {
   uint8_t flags = 0;
@@ -57,118 +21,110 @@ uint8_t ShiftFlags(int mods) {
   return flags;
 }
 
-// The unshifted key of a printable ASCII character on a US keyboard.
-char BaseKey(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  constexpr char kShifted[] = "!@#$%^&*()_+{}:\"~|<>?";
-  constexpr char kBase[] = "1234567890-=[];'`\\,./";
-  for (int i = 0; kShifted[i]; ++i)
-    if (kShifted[i] == c) return kBase[i];
-  return c;
+// The form of a PC key that xterm's modifiers pick (Meta counts as Alt).
+KeyForm FormOf(int mods) {
+  return pc::FormOf(mods & kModShift, mods & kModCtrl, mods & (kModAlt | kModMeta));
 }
 
-// The scan code of a printable ASCII character's key.
-uint8_t ScanOfAscii(char c) {
-  char k = BaseKey(c);
-  constexpr const char* kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-  constexpr uint8_t kFirst[] = {2, 16, 30, 44};
-  for (int r = 0; r < 4; ++r)
-    for (int i = 0; kRows[r][i]; ++i)
-      if (kRows[r][i] == k) return static_cast<uint8_t>(kFirst[r] + i);
-  if (k == '\\') return 43;
-  if (k == ' ') return 57;
-  return 0;
+// The key a control character is typed with, Ctrl held: Ctrl+2 for NUL (as Ctrl+Space and
+// Ctrl+@ send it), the letters for 01h..1Ah, then [ \ ] 6 and -.
+Key ControlKey(uint8_t b) {
+  if (b == 0) return Key::Digit2;
+  if (b <= 26) return static_cast<Key>(static_cast<int>(Key::A) + b - 1);
+  constexpr Key kAfterLetters[] = {Key::LeftBracket, Key::Backslash, Key::RightBracket, Key::Digit6,
+                                   Key::Minus};
+  return b < 0x20 ? kAfterLetters[b - 27] : Key::None;
 }
 
-Special KeyNumber(int n) {
+Key KeyNumber(int n) {
   switch (n) {
     case 1:
     case 7:
-      return kHome;
+      return Key::Home;
     case 2:
-      return kIns;
+      return Key::Ins;
     case 3:
-      return kDel;
+      return Key::Del;
     case 4:
     case 8:
-      return kEnd;
+      return Key::End;
     case 5:
-      return kPgUp;
+      return Key::PgUp;
     case 6:
-      return kPgDn;
+      return Key::PgDn;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return static_cast<Special>(kF1 + n - 11);
+      return static_cast<Key>(static_cast<int>(Key::F1) + n - 11);
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return static_cast<Special>(kF6 + n - 17);
+      return static_cast<Key>(static_cast<int>(Key::F6) + n - 17);
     case 23:
-      return kF11;
+      return Key::F11;
     case 24:
-      return kF12;
+      return Key::F12;
     default:
-      return kNoKey;
+      return Key::None;
   }
 }
 
 // The VT220 numbering of rxvt and the Linux console: F13..F20 are Shift+F3..F10.
-Special ShiftedKeyNumber(int n) {
+Key ShiftedKeyNumber(int n) {
   switch (n) {
     case 25:
-      return kF3;
+      return Key::F3;
     case 26:
-      return kF4;
+      return Key::F4;
     case 28:
-      return kF5;
+      return Key::F5;
     case 29:
-      return kF6;
+      return Key::F6;
     case 31:
-      return kF7;
+      return Key::F7;
     case 32:
-      return kF8;
+      return Key::F8;
     case 33:
-      return kF9;
+      return Key::F9;
     case 34:
-      return kF10;
+      return Key::F10;
     default:
-      return kNoKey;
+      return Key::None;
   }
 }
 
-Special ArrowOf(uint8_t final_byte) {
+Key ArrowOf(uint8_t final_byte) {
   switch (final_byte) {
     case 'A':
     case 'a':
-      return kUp;
+      return Key::Up;
     case 'B':
     case 'b':
-      return kDown;
+      return Key::Down;
     case 'C':
     case 'c':
-      return kRight;
+      return Key::Right;
     case 'D':
     case 'd':
-      return kLeft;
+      return Key::Left;
     case 'H':
-      return kHome;
+      return Key::Home;
     case 'F':
-      return kEnd;
+      return Key::End;
     case 'P':
-      return kF1;
+      return Key::F1;
     case 'Q':
-      return kF2;
+      return Key::F2;
     case 'R':
-      return kF3;
+      return Key::F3;
     case 'S':
-      return kF4;
+      return Key::F4;
     default:
-      return kNoKey;
+      return Key::None;
   }
 }
 
@@ -192,10 +148,10 @@ void KeyDecoder::Expire(uint64_t now_micros, InputSink& sink) {
     EndSequence();
     // An Esc inside pasted text is not a key; anything else held back is an unfinished
     // sequence, dropped whole.
-    if (!paste_ && was == State::Escape) Emit(27, 1, 0, sink);
+    if (!paste_ && was == State::Escape) Emit(Key::Esc, KeyForm::Plain, 0, sink);
     if (!paste_ && was == State::EscapeEscape) {
-      Emit(27, 1, 0, sink);
-      Emit(27, 1, 0, sink);
+      Emit(Key::Esc, KeyForm::Plain, 0, sink);
+      Emit(Key::Esc, KeyForm::Plain, 0, sink);
     }
   }
   // A paste whose end marker never came (a broken terminal, a lost byte) ends after a pause, so
@@ -229,6 +185,11 @@ void KeyDecoder::Emit(uint8_t character, uint8_t scan, uint8_t shift, InputSink&
   sink.Key(DecodedKey{character, scan, shift});
 }
 
+void KeyDecoder::Emit(Key key, KeyForm form, uint8_t shift, InputSink& sink) {
+  const pc::KeyPair pair = pc::PairOf(key, form);
+  if (pair.Given()) Emit(pair.Character, pair.ScanCode, shift, sink);
+}
+
 // A terminal sends no key and no mouse report inside a paste: a sequence that is one, while a
 // paste is open, means that the paste's end marker was lost. The paste ends there and the key
 // acts. Any other sequence (an unknown one, colours in the pasted text, the paste's own markers)
@@ -253,17 +214,17 @@ void KeyDecoder::FinishAltKey(uint8_t b, InputSink& sink) {
     return;
   }
   if (b == 0x0D)
-    Emit(0, 28, kAltFlag, sink);
+    Emit(Key::Enter, KeyForm::Alt, kAltFlag, sink);
   else if (b == 0x7F || b == 0x08)
-    Emit(0, 14, kAltFlag, sink);
+    Emit(Key::Backspace, KeyForm::Alt, kAltFlag, sink);
   else if (b == 0x09)
-    Emit(0, 165, kAltFlag, sink);
+    Emit(Key::Tab, KeyForm::Alt, kAltFlag, sink);
   else if (b >= 0x01 && b <= 0x1A)  // Ctrl+Alt+letter: as Alt+letter
-    Emit(0, ScanOfAscii(static_cast<char>('a' + b - 1)), kAltFlag | kCtrlFlag, sink);
+    Emit(ControlKey(b), KeyForm::Alt, kAltFlag | kCtrlFlag, sink);
 }
 
 void KeyDecoder::FinishLinuxFunction(uint8_t b, InputSink& sink) {
-  Emit(0, kSpecialScans[kF1 + b - 'A'].Plain, 0, sink);
+  Emit(static_cast<Key>(static_cast<int>(Key::F1) + b - 'A'), KeyForm::Plain, 0, sink);
 }
 
 void KeyDecoder::EmitText(char32_t c, InputSink& sink) {
@@ -271,8 +232,7 @@ void KeyDecoder::EmitText(char32_t c, InputSink& sink) {
   // refuse with their tone: as its own code it would act as a mouse move, Alt+D, an editing
   // key or a control key.
   uint8_t code = pc::TypedCharacter(c);
-  uint8_t scan = code == pc::kRefusedCharacter ? 0 : ScanOfAscii(static_cast<char>(code));
-  Emit(code, scan, 0, sink);
+  Emit(code, pc::ScanCodeOfCharacter(code), 0, sink);
 }
 
 void KeyDecoder::Byte(uint8_t b, InputSink& sink) {
@@ -335,8 +295,8 @@ void KeyDecoder::Byte(uint8_t b, InputSink& sink) {
       }
       EndSequence();
       if (!paste_) {
-        Emit(27, 1, 0, sink);
-        Emit(27, 1, 0, sink);
+        Emit(Key::Esc, KeyForm::Plain, 0, sink);
+        Emit(Key::Esc, KeyForm::Plain, 0, sink);
       }
       Ground(b, sink);
       return;
@@ -457,9 +417,9 @@ void KeyDecoder::Ground(uint8_t b, InputSink& sink) {
     bool after_cr = paste_cr_;
     paste_cr_ = b == 0x0D;
     if (b == 0x0D || (b == 0x0A && !after_cr))
-      Emit(13, 28, 0, sink);
+      Emit(Key::Enter, KeyForm::Plain, 0, sink);
     else if (b == 0x09)
-      Emit(9, 15, 0, sink);
+      Emit(Key::Tab, KeyForm::Plain, 0, sink);
     else if (b >= 0x20 && b < 0x7F)
       EmitText(b, sink);
     return;  // other control characters in pasted text are not keys
@@ -469,36 +429,18 @@ void KeyDecoder::Ground(uint8_t b, InputSink& sink) {
     return;
   }
   switch (b) {
-    case 0x00:
-      Emit(0, 3, kCtrlFlag, sink);
-      return;  // Ctrl+2 (Ctrl+@, Ctrl+Space)
     case 0x08:
     case 0x7F:
-      Emit(8, 14, 0, sink);
-      return;  // Backspace, whichever it sends
-    case 0x09:
-      Emit(9, 15, 0, sink);
+      Emit(Key::Backspace, KeyForm::Plain, 0, sink);  // whichever it sends
       return;
-    case 0x0A:
-      Emit(10, 36, kCtrlFlag, sink);
+    case 0x09:
+      Emit(Key::Tab, KeyForm::Plain, 0, sink);
       return;
     case 0x0D:
-      Emit(13, 28, 0, sink);
+      Emit(Key::Enter, KeyForm::Plain, 0, sink);
       return;
-    case 0x1C:
-      Emit(28, 43, kCtrlFlag, sink);
-      return;
-    case 0x1D:
-      Emit(29, 27, kCtrlFlag, sink);
-      return;
-    case 0x1E:
-      Emit(30, 7, kCtrlFlag, sink);
-      return;
-    case 0x1F:
-      Emit(31, 12, kCtrlFlag, sink);
-      return;
-    default:  // Ctrl+letter
-      Emit(b, ScanOfAscii(static_cast<char>('a' + b - 1)), kCtrlFlag, sink);
+    default:  // Ctrl with a letter, with 2 (NUL), or with [ \ ] 6 -
+      Emit(ControlKey(b), KeyForm::Ctrl, kCtrlFlag, sink);
       return;
   }
 }
@@ -547,14 +489,8 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
   if (mods < 0 || mods > 255) mods = 0;
   if (alt) mods |= kModAlt;
 
-  auto special = [&](Special key, int m) {
-    if (key == kNoKey || paste_) return;
-    const Scans& s = kSpecialScans[key];
-    uint8_t scan = (m & (kModAlt | kModMeta)) ? s.Alt
-                   : (m & kModCtrl)           ? s.Ctrl
-                   : (m & kModShift)          ? s.Shift
-                                              : s.Plain;
-    Emit(0, scan, ShiftFlags(m), sink);
+  auto special = [&](Key key, int m) {
+    if (!paste_) Emit(key, FormOf(m), ShiftFlags(m), sink);
   };
 
   if (marker == '<') {
@@ -603,7 +539,7 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
       special(ArrowOf(final_byte), mods | kModShift);
       return;
     case 'Z':
-      Emit(0, 15, kShiftFlag, sink);
+      Emit(Key::Tab, KeyForm::Shift, kShiftFlag, sink);
       return;
     case '~':
     case '$':
@@ -617,7 +553,7 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
       if (final_byte == '$') mods |= kModShift;
       if (final_byte == '^') mods |= kModCtrl;
       if (final_byte == '@') mods |= kModCtrl | kModShift;
-      if (Special key = KeyNumber(number); key != kNoKey)
+      if (Key key = KeyNumber(number); key != Key::None)
         special(key, mods);
       else
         special(ShiftedKeyNumber(number), mods | kModShift);
@@ -632,57 +568,33 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
 }
 
 void KeyDecoder::AltKey(char c, InputSink& sink) {
-  char k = BaseKey(c);
-  uint8_t flags = kAltFlag;
-  if (k >= '1' && k <= '9')
-    Emit(0, static_cast<uint8_t>(120 + k - '1'), flags, sink);
-  else if (k == '0')
-    Emit(0, 129, flags, sink);
-  else if (k == '-')
-    Emit(0, 130, flags, sink);
-  else if (k == '=')
-    Emit(0, 131, flags, sink);
-  else if (k == ' ')
-    Emit(' ', 57, flags, sink);
-  else if (uint8_t scan = ScanOfAscii(k))
-    Emit(0, scan, flags, sink);
+  Emit(pc::TypingKey(static_cast<uint8_t>(c)), KeyForm::Alt, kAltFlag, sink);
 }
 
 void KeyDecoder::CodedKey(int code, int mods, InputSink& sink) {
   uint8_t flags = ShiftFlags(mods);
   bool alt = mods & (kModAlt | kModMeta), ctrl = mods & kModCtrl, shift = mods & kModShift;
+  Key named = Key::None;
   switch (code) {
     case 9:
-      if (alt)
-        Emit(0, 165, flags, sink);
-      else if (ctrl)
-        Emit(0, 148, flags, sink);
-      else if (shift)
-        Emit(0, 15, flags, sink);
-      else
-        Emit(9, 15, flags, sink);
-      return;
+      named = Key::Tab;
+      break;
     case 13:
-      if (alt)
-        Emit(0, 28, flags, sink);
-      else
-        Emit(ctrl ? 10 : 13, 28, flags, sink);
-      return;
+      named = Key::Enter;
+      break;
     case 27:
-      if (alt)
-        Emit(0, 1, flags, sink);
-      else
-        Emit(27, 1, flags, sink);
-      return;
+      named = Key::Esc;
+      break;
     case 8:
     case 127:
-      if (alt)
-        Emit(0, 14, flags, sink);
-      else
-        Emit(ctrl ? 127 : 8, 14, flags, sink);
-      return;
+      named = Key::Backspace;
+      break;
     default:
       break;
+  }
+  if (named != Key::None) {
+    Emit(named, FormOf(mods), flags, sink);
+    return;
   }
   if (code < 0x20 || code == 0x7F || code > 0x10FFFF) return;
   if (code >= 0x7F) {  // no PC key combines modifiers with other characters
@@ -690,30 +602,19 @@ void KeyDecoder::CodedKey(int code, int mods, InputSink& sink) {
     return;
   }
   char c = static_cast<char>(code);
-  if (alt || ctrl) {
-    char k = BaseKey(c);
-    if (alt) {
-      AltKey(k, sink);
-      return;
-    }
-    if (k >= 'a' && k <= 'z')
-      Emit(static_cast<uint8_t>(k - 'a' + 1), ScanOfAscii(k), flags, sink);
-    else if (k == '2' || k == ' ')
-      Emit(0, 3, flags, sink);
-    else if (k == '[')
-      Emit(27, 26, flags, sink);
-    else if (k == '\\')
-      Emit(28, 43, flags, sink);
-    else if (k == ']')
-      Emit(29, 27, flags, sink);
-    else if (k == '6')
-      Emit(30, 7, flags, sink);
-    else if (k == '-')
-      Emit(31, 12, flags, sink);
+  if (alt) {
+    AltKey(c, sink);
+    return;
+  }
+  if (ctrl) {
+    // The key that types the character, whether the terminal sent it shifted or not; Ctrl+Space
+    // is Ctrl+2 here, as the terminal's own NUL for it is.
+    const Key key = c == ' ' ? Key::Digit2 : pc::TypingKey(static_cast<uint8_t>(c));
+    Emit(key, KeyForm::Ctrl, flags, sink);
     return;
   }
   if (shift && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  Emit(static_cast<uint8_t>(c), ScanOfAscii(c), flags, sink);
+  Emit(static_cast<uint8_t>(c), pc::ScanCodeOfCharacter(static_cast<uint8_t>(c)), flags, sink);
 }
 
 void KeyDecoder::FinishSs3(uint8_t final_byte, InputSink& sink) {
@@ -730,18 +631,13 @@ void KeyDecoder::FinishSs3(uint8_t final_byte, InputSink& sink) {
   if (mods < 0 || mods > 255) mods = 0;
   if (alt) mods |= kModAlt;
   if (final_byte >= 'a' && final_byte <= 'd') mods |= kModCtrl;  // rxvt: Ctrl+arrow
-  if (Special key = ArrowOf(final_byte); key != kNoKey) {
-    const Scans& s = kSpecialScans[key];
-    uint8_t scan = (mods & (kModAlt | kModMeta)) ? s.Alt
-                   : (mods & kModCtrl)           ? s.Ctrl
-                   : (mods & kModShift)          ? s.Shift
-                                                 : s.Plain;
-    Emit(0, scan, ShiftFlags(mods), sink);
+  if (Key key = ArrowOf(final_byte); key != Key::None) {
+    Emit(key, FormOf(mods), ShiftFlags(mods), sink);
     return;
   }
   // The numeric keypad in application mode.
   if (final_byte == 'M') {
-    Emit(13, 28, 0, sink);
+    Emit(Key::Enter, KeyForm::Plain, 0, sink);
     return;
   }
   constexpr char kKeypad[] = "*+,-./0123456789";  // ESC O j .. ESC O y

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pc_keys.h"
+
 namespace terminal {
 
 // How long a lone Esc (or the start of a sequence) waits for the rest.
@@ -106,6 +108,8 @@ class KeyDecoder {
   // Decodes a finished escape sequence; one that is a key or a mouse report ends an open paste.
   void Finish(void (KeyDecoder::*decode)(uint8_t, InputSink&), uint8_t final_byte, InputSink& sink);
   void Emit(uint8_t character, uint8_t scan, uint8_t shift, InputSink& sink);
+  // The key's pair in that form, when the PC gives one.
+  void Emit(pc::Key key, pc::KeyForm form, uint8_t shift, InputSink& sink);
   void EmitText(char32_t c, InputSink& sink);
   void EmitMouse(int code, int x, int y, bool release, InputSink& sink);
   void AltKey(char c, InputSink& sink);

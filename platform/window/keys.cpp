@@ -1,95 +1,65 @@
 #include "platform/window/keys.h"
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace window {
 namespace {
 
-// A key whose PC pairs differ with the modifiers: character and scan code plain, with Shift,
-// with Ctrl and with Alt. A scan code of 0 in a modified form means the PC gives nothing.
-struct KeyForms {
-  PcKey Plain, Shift, Ctrl, Alt;
+using pc::Key;
+using pc::KeyForm;
+
+struct SdlKey {
+  SDL_Keycode Sdl;
+  Key Pc;
 };
 
-constexpr PcKey Ext(uint8_t scan) {
-  return {0, scan};
-}
-constexpr PcKey kNone{0, 0};
-
-struct NamedForms {
-  SDL_Keycode Key;
-  KeyForms Forms;
+// The keys that type no text, each the PC key it is in every form.
+constexpr SdlKey kNamedKeys[] = {
+    {SDLK_ESCAPE, Key::Esc},     {SDLK_BACKSPACE, Key::Backspace},
+    {SDLK_TAB, Key::Tab},        {SDLK_RETURN, Key::Enter},
+    {SDLK_KP_ENTER, Key::Enter}, {SDLK_F1, Key::F1},
+    {SDLK_F2, Key::F2},          {SDLK_F3, Key::F3},
+    {SDLK_F4, Key::F4},          {SDLK_F5, Key::F5},
+    {SDLK_F6, Key::F6},          {SDLK_F7, Key::F7},
+    {SDLK_F8, Key::F8},          {SDLK_F9, Key::F9},
+    {SDLK_F10, Key::F10},        {SDLK_F11, Key::F11},
+    {SDLK_F12, Key::F12},        {SDLK_INSERT, Key::Ins},
+    {SDLK_DELETE, Key::Del},     {SDLK_HOME, Key::Home},
+    {SDLK_END, Key::End},        {SDLK_PAGEUP, Key::PgUp},
+    {SDLK_PAGEDOWN, Key::PgDn},  {SDLK_UP, Key::Up},
+    {SDLK_DOWN, Key::Down},      {SDLK_LEFT, Key::Left},
+    {SDLK_RIGHT, Key::Right},    {SDLK_PRINTSCREEN, Key::PrintScreen},
 };
 
-// The cursor block and the keys above it: the same scan codes with or without Shift.
-constexpr NamedForms kEditingKeys[] = {
-    {SDLK_HOME, {Ext(71), Ext(71), Ext(119), Ext(151)}},
-    {SDLK_UP, {Ext(72), Ext(72), Ext(141), Ext(152)}},
-    {SDLK_PAGEUP, {Ext(73), Ext(73), Ext(132), Ext(153)}},
-    {SDLK_LEFT, {Ext(75), Ext(75), Ext(115), Ext(155)}},
-    {SDLK_RIGHT, {Ext(77), Ext(77), Ext(116), Ext(157)}},
-    {SDLK_END, {Ext(79), Ext(79), Ext(117), Ext(159)}},
-    {SDLK_DOWN, {Ext(80), Ext(80), Ext(145), Ext(160)}},
-    {SDLK_PAGEDOWN, {Ext(81), Ext(81), Ext(118), Ext(161)}},
-    {SDLK_INSERT, {Ext(82), Ext(82), Ext(146), Ext(162)}},
-    {SDLK_DELETE, {Ext(83), Ext(83), Ext(147), Ext(163)}},
-    {SDLK_ESCAPE, {{27, 1}, {27, 1}, {27, 1}, Ext(1)}},
-    {SDLK_BACKSPACE, {{8, 14}, {8, 14}, {127, 14}, Ext(14)}},
-    {SDLK_TAB, {{9, 15}, Ext(15), Ext(148), Ext(165)}},
-    {SDLK_RETURN, {{13, 28}, {13, 28}, {10, 28}, kNone}},
-    {SDLK_KP_ENTER, {{13, 28}, {13, 28}, {10, 28}, kNone}},
-    {SDLK_PRINTSCREEN, {kNone, kNone, Ext(114), kNone}},
-    {SDLK_F11, {Ext(133), Ext(135), Ext(137), Ext(139)}},
-    {SDLK_F12, {Ext(134), Ext(136), Ext(138), Ext(140)}},
-};
-
-// The numeric keypad as cursor keys (Num Lock off, or on with Shift).
-constexpr NamedForms kKeypadKeys[] = {
-    {SDLK_KP_7, {Ext(71), Ext(71), Ext(119), kNone}},
-    {SDLK_KP_8, {Ext(72), Ext(72), Ext(141), kNone}},
-    {SDLK_KP_9, {Ext(73), Ext(73), Ext(132), kNone}},
-    {SDLK_KP_4, {Ext(75), Ext(75), Ext(115), kNone}},
-    {SDLK_KP_5, {Ext(76), Ext(76), Ext(143), kNone}},
-    {SDLK_KP_6, {Ext(77), Ext(77), Ext(116), kNone}},
-    {SDLK_KP_1, {Ext(79), Ext(79), Ext(117), kNone}},
-    {SDLK_KP_2, {Ext(80), Ext(80), Ext(145), kNone}},
-    {SDLK_KP_3, {Ext(81), Ext(81), Ext(118), kNone}},
-    {SDLK_KP_0, {Ext(82), Ext(82), Ext(146), kNone}},
-    {SDLK_KP_PERIOD, {Ext(83), Ext(83), Ext(147), kNone}},
+// The numeric keypad: cursor keys with Num Lock off (or on with Shift), digits otherwise.
+constexpr SdlKey kKeypadKeys[] = {
+    {SDLK_KP_0, Key::Keypad0}, {SDLK_KP_1, Key::Keypad1},           {SDLK_KP_2, Key::Keypad2},
+    {SDLK_KP_3, Key::Keypad3}, {SDLK_KP_4, Key::Keypad4},           {SDLK_KP_5, Key::Keypad5},
+    {SDLK_KP_6, Key::Keypad6}, {SDLK_KP_7, Key::Keypad7},           {SDLK_KP_8, Key::Keypad8},
+    {SDLK_KP_9, Key::Keypad9}, {SDLK_KP_PERIOD, Key::KeypadPeriod},
 };
 
 // The keypad's operator keys type their character; with Ctrl or Alt they are keys of their own.
 struct KeypadOperator {
-  SDL_Keycode Key;
+  SDL_Keycode Sdl;
   char Character;
-  PcKey Ctrl, Alt;
+  Key Pc;
 };
 constexpr KeypadOperator kKeypadOperators[] = {
-    {SDLK_KP_DIVIDE, '/', Ext(149), Ext(164)},
-    {SDLK_KP_MULTIPLY, '*', Ext(150), Ext(55)},
-    {SDLK_KP_MINUS, '-', Ext(142), Ext(74)},
-    {SDLK_KP_PLUS, '+', Ext(144), Ext(78)},
+    {SDLK_KP_DIVIDE, '/', Key::KeypadSlash},
+    {SDLK_KP_MULTIPLY, '*', Key::KeypadStar},
+    {SDLK_KP_MINUS, '-', Key::KeypadMinus},
+    {SDLK_KP_PLUS, '+', Key::KeypadPlus},
 };
 
-// Scan codes of the US keyboard by the character a key types unshifted and shifted.
-constexpr char kUnshifted[] = "1234567890-=qwertyuiop[]asdfghjkl;'`\\zxcvbnm,./";
-constexpr char kShifted[] = "!@#$%^&*()_+QWERTYUIOP{}ASDFGHJKL:\"~|ZXCVBNM<>?";
-constexpr uint8_t kScanCodes[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 16, 17, 18, 19,
-                                  20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32, 33, 34, 35, 36, 37,
-                                  38, 39, 40, 41, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
-static_assert(sizeof kUnshifted - 1 == sizeof kScanCodes);
-static_assert(sizeof kShifted - 1 == sizeof kScanCodes);
-
-PcKey Pick(const KeyForms& forms, uint16_t mods) {
-  if (mods & KMOD_ALT) return forms.Alt;
-  if (mods & KMOD_CTRL) return forms.Ctrl;
-  if (mods & KMOD_SHIFT) return forms.Shift;
-  return forms.Plain;
+KeyForm FormOf(uint16_t mods) {
+  return pc::FormOf(mods & KMOD_SHIFT, mods & KMOD_CTRL, mods & KMOD_ALT);
 }
 
 KeyMapping KeyOf(PcKey key) {
   KeyMapping m;
-  m.Kind = key.ScanCode || key.Character ? KeyKind::Key : KeyKind::None;
+  m.Kind = key.Given() ? KeyKind::Key : KeyKind::None;
   m.HasKey = m.Kind == KeyKind::Key;
   m.Key = key;
   return m;
@@ -98,44 +68,22 @@ KeyMapping KeyOf(PcKey key) {
 KeyMapping ChordOf(char32_t base, PcKey key) {
   KeyMapping m;
   m.Kind = KeyKind::Chord;
-  m.HasKey = key.ScanCode || key.Character;
+  m.HasKey = key.Given();
   m.Key = key;
   m.Base = base;
   return m;
 }
 
-// Ctrl or Alt with a key that types this character on its own.
+// Ctrl or Alt with a key that types this character on its own: the form of the PC key that
+// types it unshifted. A key of the layout's own that types a shifted character gives with Alt
+// the scan code of the PC key with that character, and nothing with Ctrl.
 KeyMapping PrintableChord(char c, uint16_t mods) {
-  const uint8_t scan = ScanCodeOfCharacter(static_cast<uint8_t>(c));
-  const bool letter = c >= 'a' && c <= 'z';
-  if (mods & KMOD_ALT) {
-    if (c >= '1' && c <= '9') return ChordOf(c, Ext(static_cast<uint8_t>(120 + c - '1')));
-    if (c == '0') return ChordOf(c, Ext(129));
-    if (c == '-') return ChordOf(c, Ext(130));
-    if (c == '=') return ChordOf(c, Ext(131));
-    if (c == ' ') return ChordOf(c, {32, 57});
-    return ChordOf(c, Ext(scan));
-  }
-  // Ctrl: the control characters of the letters and of a few punctuation keys.
-  if (letter) return ChordOf(c, {static_cast<uint8_t>(c - 'a' + 1), scan});
-  switch (c) {
-    case '[':
-      return ChordOf(c, {27, 26});
-    case '\\':
-      return ChordOf(c, {28, 43});
-    case ']':
-      return ChordOf(c, {29, 27});
-    case '6':
-      return ChordOf(c, {30, 7});
-    case '-':
-      return ChordOf(c, {31, 12});
-    case '2':
-      return ChordOf(c, Ext(3));
-    case ' ':
-      return ChordOf(c, {32, 57});
-    default:
-      return ChordOf(c, kNone);
-  }
+  const auto character = static_cast<uint8_t>(c);
+  const Key key = pc::TypingKey(character);
+  const KeyForm form = mods & KMOD_ALT ? KeyForm::Alt : KeyForm::Ctrl;
+  if (pc::TypesPlain(key, character)) return ChordOf(c, pc::PairOf(key, form));
+  if (form == KeyForm::Alt) return ChordOf(c, {0, pc::ScanCodeOfCharacter(character)});
+  return ChordOf(c, {});
 }
 
 char32_t Lower(char32_t c) {
@@ -165,13 +113,6 @@ char32_t NextCodePoint(const char*& text) {
 
 }  // namespace
 
-uint8_t ScanCodeOfCharacter(uint8_t character) {
-  if (character == ' ') return 57;
-  for (size_t i = 0; i < sizeof kScanCodes; ++i)
-    if (kUnshifted[i] == character || kShifted[i] == character) return kScanCodes[i];
-  return 0;
-}
-
 KeyMapping MapKeyDown(SDL_Keycode key, uint16_t mods) {
   const bool alt = mods & KMOD_ALT, ctrl = mods & KMOD_CTRL, shift = mods & KMOD_SHIFT;
   if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
@@ -179,28 +120,25 @@ KeyMapping MapKeyDown(SDL_Keycode key, uint16_t mods) {
     m.Kind = KeyKind::ToggleFullScreen;
     return m;
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) {
-    const auto n = static_cast<uint8_t>(key - SDLK_F1);
-    return KeyOf(Pick({Ext(59 + n), Ext(84 + n), Ext(94 + n), Ext(104 + n)}, mods));
-  }
-  for (const NamedForms& k : kEditingKeys)
-    if (k.Key == key) return KeyOf(Pick(k.Forms, mods));
-  for (const NamedForms& k : kKeypadKeys) {
-    if (k.Key != key) continue;
+  for (const SdlKey& k : kNamedKeys)
+    if (k.Sdl == key) return KeyOf(pc::PairOf(k.Pc, FormOf(mods)));
+  for (const SdlKey& k : kKeypadKeys) {
+    if (k.Sdl != key) continue;
     const bool digits = ((mods & KMOD_NUM) != 0) != shift;
     const bool is_digit = key != SDLK_KP_PERIOD;
-    if (alt && is_digit) return ChordOf(U'0' + (key == SDLK_KP_0 ? 0 : key - SDLK_KP_1 + 1), kNone);
+    if (alt && is_digit) return ChordOf(U'0' + (key == SDLK_KP_0 ? 0 : key - SDLK_KP_1 + 1), {});
     if (digits && !ctrl && !alt) {
       KeyMapping m;
       m.Kind = KeyKind::Text;
       return m;
     }
-    return KeyOf(Pick(k.Forms, mods));
+    // Shift here has only turned the digits into cursor keys: the key's cursor form.
+    return KeyOf(pc::PairOf(k.Pc, pc::FormOf(false, ctrl, alt)));
   }
   for (const KeypadOperator& k : kKeypadOperators) {
-    if (k.Key != key) continue;
-    if (alt) return ChordOf(static_cast<char32_t>(k.Character), k.Alt);
-    if (ctrl) return ChordOf(static_cast<char32_t>(k.Character), k.Ctrl);
+    if (k.Sdl != key) continue;
+    if (alt || ctrl)
+      return ChordOf(static_cast<char32_t>(k.Character), pc::PairOf(k.Pc, FormOf(mods)));
     KeyMapping m;
     m.Kind = KeyKind::Text;
     return m;
@@ -268,7 +206,7 @@ void KeyInput::Text(const char* utf8) {
     // Text outside printable ASCII comes as the character every field refuses with its tone:
     // as its own code page 437 code it could act as a mouse move, Alt+D or an editing key.
     const uint8_t c = pc::TypedCharacter(NextCodePoint(utf8));
-    sink_({c, ScanCodeOfCharacter(c)});
+    sink_({c, pc::ScanCodeOfCharacter(c)});
   }
 }
 

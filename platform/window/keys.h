@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/pc_keys.h"
+
 namespace window {
 
-struct PcKey {
-  uint8_t Character;
-  uint8_t ScanCode;
-  bool operator==(const PcKey&) const = default;
-};
+// A key as the PC's keyboard buffer holds it.
+using PcKey = pc::KeyPair;
 
 enum class KeyKind {
   None,             // no PC key (a modifier, a key the PC does not report)
@@ -34,7 +33,7 @@ struct KeyMapping {
 KeyMapping MapKeyDown(SDL_Keycode key, uint16_t mods);
 
 // The scan code of the US keyboard's key that types this character, 0 for other characters.
-uint8_t ScanCodeOfCharacter(uint8_t character);
+using pc::ScanCodeOfCharacter;
 
 // Puts the window's key and text events in the order a PC would give them. A Ctrl or Alt
 // chord waits until the events of its key press are in: text input that follows it is the

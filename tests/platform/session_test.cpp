@@ -144,6 +144,34 @@ TEST(SessionTest, NamedKeysGiveThePcsCharacterAndScanCode) {
   }
 }
 
+TEST(SessionTest, NamedKeysTakeEveryFormOfAPcKey) {
+  struct Case {
+    const char* name;
+    uint8_t ch, scan;
+  };
+  const Case cases[] = {{"Ctrl+Up", 0, 141}, {"Alt+Enter", 0, 28}, {"Shift+a", 'A', 30},
+                        {"Ctrl+[", 27, 26},  {"Alt+;", 0, 39},     {"@", '@', 3},
+                        {"Ctrl+2", 0, 3},    {"Shift+Del", 0, 83}, {"Ctrl+Esc", 27, 1}};
+  for (const Case& c : cases) {
+    headless::KeyStroke k = headless::NamedKey(c.name);
+    EXPECT_EQ(k.Character, c.ch) << c.name;
+    EXPECT_EQ(k.ScanCode, c.scan) << c.name;
+  }
+}
+
+TEST(SessionTest, NamedKeysRefuseFormsThePcDoesNotGive) {
+  std::vector<std::string> reported;
+  g_reported = &reported;
+  const headless::FailureReporter previous = headless::SetFailureReporter(Collect);
+  for (const char* name : {"Ctrl+1", "Alt+Keypad7", "PrtSc", "Shift+", "F13", "Meta+A"}) {
+    const headless::KeyStroke k = headless::NamedKey(name);
+    EXPECT_EQ(k.Character, 0) << name;
+    EXPECT_EQ(k.ScanCode, 0) << name;
+  }
+  headless::SetFailureReporter(previous);
+  EXPECT_EQ(reported.size(), 6u);
+}
+
 }  // namespace
 
 namespace {
