@@ -240,160 +240,180 @@ void KeyDecoder::Byte(uint8_t b, InputSink& sink) {
     case State::Ground:
       Ground(b, sink);
       return;
-
     case State::Utf8:
-      if ((b & 0xC0) != 0x80) {  // broken: drop what came, start again with this byte
-        EndSequence();
-        Ground(b, sink);
-        return;
-      }
-      utf8_ = (utf8_ << 6) | (b & 0x3F);
-      if (--utf8_left_ > 0) return;
-      EndSequence();
-      if (utf8_ >= utf8_min_ && utf8_ <= 0x10FFFF && (utf8_ < 0xD800 || utf8_ > 0xDFFF))
-        EmitText(utf8_, sink);
+      Utf8Byte(b, sink);
       return;
-
     case State::Escape:
-      switch (b) {
-        case '[':
-          state_ = State::Csi;
-          return;
-        case 'O':
-          state_ = State::Ss3;
-          return;
-        case 'P':
-        case ']':
-        case '_':
-        case '^':
-        case 'X':
-          state_ = State::String;
-          string_kind_ = b;
-          str_len_ = 0;
-          str_overflow_ = false;
-          return;
-        case 0x1B:
-          state_ = State::EscapeEscape;
-          return;
-        default:
-          break;
-      }
-      EndSequence();
-      if (b >= 0x80) {  // Alt with a non-ASCII character: the character alone
-        Ground(b, sink);
-        return;
-      }
-      Finish(&KeyDecoder::FinishAltKey, b, sink);
+      EscapeByte(b, sink);
       return;
-
     case State::EscapeEscape:
-      if (b == '[' || b == 'O') {
-        state_ = b == '[' ? State::Csi : State::Ss3;
-        alt_ = true;
-        len_ = 0;
-        return;
-      }
-      EndSequence();
-      if (!paste_) {
-        Emit(Key::Esc, KeyForm::Plain, 0, sink);
-        Emit(Key::Esc, KeyForm::Plain, 0, sink);
-      }
-      Ground(b, sink);
+      EscapeEscapeByte(b, sink);
       return;
-
     case State::Csi:
     case State::Ss3:
     case State::Discard:
-      if (b == 0x1B) {
-        StartEscape(sink);
-        return;
-      }
-      if (b < 0x20 || b >= 0x7F) {  // a control inside a sequence breaks it
-        EndSequence();
-        if (b < 0x20 && b != 0x18 && b != 0x1A) Ground(b, sink);
-        return;
-      }
-      if (state_ == State::Discard) {
-        if (b >= 0x40) EndSequence();
-        return;
-      }
-      if (b >= 0x40) {  // final byte
-        if (state_ == State::Csi && len_ == 0 && b == '[') {
-          state_ = State::LinuxFunction;
-          return;
-        }
-        if (state_ == State::Csi && len_ == 0 && b == 'M') {
-          state_ = State::X10Mouse;
-          return;
-        }
-        if (state_ == State::Csi)
-          Finish(&KeyDecoder::FinishCsi, b, sink);
-        else
-          Finish(&KeyDecoder::FinishSs3, b, sink);
-        return;
-      }
-      // rxvt ends Shift+key with '$': a final for us when no private marker came first.
-      if (state_ == State::Csi && b == '$' && len_ > 0 && seq_[0] >= '0' && seq_[0] <= ';') {
-        bool params_only = true;
-        for (int i = 0; i < len_; ++i) params_only &= seq_[i] >= 0x30 && seq_[i] <= 0x3F;
-        if (params_only) {
-          Finish(&KeyDecoder::FinishCsi, b, sink);
-          return;
-        }
-      }
-      if (len_ == kMaxSequence) {
-        state_ = State::Discard;
-        return;
-      }
-      seq_[len_++] = b;
+      SequenceByte(b, sink);
       return;
-
     case State::LinuxFunction:
-      EndSequence();
-      if (b >= 'A' && b <= 'E') {
-        Finish(&KeyDecoder::FinishLinuxFunction, b, sink);
-      } else if (b < 0x20 && b != 0x1B) {
-        Ground(b, sink);
-      } else if (b == 0x1B) {
-        StartEscape(sink);
-      }
+      LinuxFunctionByte(b, sink);
       return;
-
     case State::X10Mouse:
-      seq_[len_++] = b;
-      if (len_ == 3) Finish(&KeyDecoder::FinishX10Mouse, 0, sink);
+      X10MouseByte(b, sink);
       return;
-
     case State::String:
-      if (b == 0x1B) {
-        state_ = State::StringEscape;
-        return;
-      }
-      if (b == 0x07 && string_kind_ == ']') {
-        EndSequence();
-        return;
-      }
-      if (b == 0x18 || b == 0x1A) {
-        EndSequence();
-        return;
-      }
-      if (str_len_ < kMaxString)
-        str_[str_len_++] = b;
-      else
-        str_overflow_ = true;
+      StringByte(b);
       return;
-
     case State::StringEscape:
-      if (b == '\\') {
-        FinishString(sink);
-        return;
-      }
-      // ESC without '\': the string is broken; the ESC starts something new.
-      EndSequence();
-      StartEscape(sink);
-      Byte(b, sink);
+      StringEscapeByte(b, sink);
       return;
   }
+}
+
+void KeyDecoder::Utf8Byte(uint8_t b, InputSink& sink) {
+  if ((b & 0xC0) != 0x80) {  // broken: drop what came, start again with this byte
+    EndSequence();
+    Ground(b, sink);
+    return;
+  }
+  utf8_ = (utf8_ << 6) | (b & 0x3F);
+  if (--utf8_left_ > 0) return;
+  EndSequence();
+  if (utf8_ >= utf8_min_ && utf8_ <= 0x10FFFF && (utf8_ < 0xD800 || utf8_ > 0xDFFF))
+    EmitText(utf8_, sink);
+}
+
+void KeyDecoder::EscapeByte(uint8_t b, InputSink& sink) {
+  switch (b) {
+    case '[':
+      state_ = State::Csi;
+      return;
+    case 'O':
+      state_ = State::Ss3;
+      return;
+    case 'P':
+    case ']':
+    case '_':
+    case '^':
+    case 'X':
+      state_ = State::String;
+      string_kind_ = b;
+      str_len_ = 0;
+      str_overflow_ = false;
+      return;
+    case 0x1B:
+      state_ = State::EscapeEscape;
+      return;
+    default:
+      break;
+  }
+  EndSequence();
+  if (b >= 0x80) {  // Alt with a non-ASCII character: the character alone
+    Ground(b, sink);
+    return;
+  }
+  Finish(&KeyDecoder::FinishAltKey, b, sink);
+}
+
+void KeyDecoder::EscapeEscapeByte(uint8_t b, InputSink& sink) {
+  if (b == '[' || b == 'O') {
+    state_ = b == '[' ? State::Csi : State::Ss3;
+    alt_ = true;
+    len_ = 0;
+    return;
+  }
+  EndSequence();
+  if (!paste_) {
+    Emit(Key::Esc, KeyForm::Plain, 0, sink);
+    Emit(Key::Esc, KeyForm::Plain, 0, sink);
+  }
+  Ground(b, sink);
+}
+
+void KeyDecoder::SequenceByte(uint8_t b, InputSink& sink) {
+  if (b == 0x1B) {
+    StartEscape(sink);
+    return;
+  }
+  if (b < 0x20 || b >= 0x7F) {  // a control inside a sequence breaks it
+    EndSequence();
+    if (b < 0x20 && b != 0x18 && b != 0x1A) Ground(b, sink);
+    return;
+  }
+  if (state_ == State::Discard) {
+    if (b >= 0x40) EndSequence();
+    return;
+  }
+  if (b >= 0x40) {  // final byte
+    if (state_ == State::Csi && len_ == 0 && b == '[') {
+      state_ = State::LinuxFunction;
+      return;
+    }
+    if (state_ == State::Csi && len_ == 0 && b == 'M') {
+      state_ = State::X10Mouse;
+      return;
+    }
+    if (state_ == State::Csi)
+      Finish(&KeyDecoder::FinishCsi, b, sink);
+    else
+      Finish(&KeyDecoder::FinishSs3, b, sink);
+    return;
+  }
+  // rxvt ends Shift+key with '$': a final for us when no private marker came first.
+  if (state_ == State::Csi && b == '$' && len_ > 0 && seq_[0] >= '0' && seq_[0] <= ';') {
+    bool params_only = true;
+    for (int i = 0; i < len_; ++i) params_only &= seq_[i] >= 0x30 && seq_[i] <= 0x3F;
+    if (params_only) {
+      Finish(&KeyDecoder::FinishCsi, b, sink);
+      return;
+    }
+  }
+  if (len_ == kMaxSequence) {
+    state_ = State::Discard;
+    return;
+  }
+  seq_[len_++] = b;
+}
+
+void KeyDecoder::LinuxFunctionByte(uint8_t b, InputSink& sink) {
+  EndSequence();
+  if (b >= 'A' && b <= 'E') {
+    Finish(&KeyDecoder::FinishLinuxFunction, b, sink);
+  } else if (b < 0x20 && b != 0x1B) {
+    Ground(b, sink);
+  } else if (b == 0x1B) {
+    StartEscape(sink);
+  }
+}
+
+void KeyDecoder::X10MouseByte(uint8_t b, InputSink& sink) {
+  seq_[len_++] = b;
+  if (len_ == 3) Finish(&KeyDecoder::FinishX10Mouse, 0, sink);
+}
+
+void KeyDecoder::StringByte(uint8_t b) {
+  if (b == 0x1B) {
+    state_ = State::StringEscape;
+    return;
+  }
+  if ((b == 0x07 && string_kind_ == ']') || b == 0x18 || b == 0x1A) {
+    EndSequence();
+    return;
+  }
+  if (str_len_ < kMaxString)
+    str_[str_len_++] = b;
+  else
+    str_overflow_ = true;
+}
+
+void KeyDecoder::StringEscapeByte(uint8_t b, InputSink& sink) {
+  if (b == '\\') {
+    FinishString(sink);
+    return;
+  }
+  // ESC without '\': the string is broken; the ESC starts something new.
+  EndSequence();
+  StartEscape(sink);
+  Byte(b, sink);
 }
 
 void KeyDecoder::Ground(uint8_t b, InputSink& sink) {

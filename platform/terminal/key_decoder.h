@@ -95,8 +95,17 @@ class KeyDecoder {
     Utf8,
   };
 
+  // One byte, by the state it finds: each state's own function.
   void Byte(uint8_t b, InputSink& sink);
   void Ground(uint8_t b, InputSink& sink);
+  void Utf8Byte(uint8_t b, InputSink& sink);
+  void EscapeByte(uint8_t b, InputSink& sink);
+  void EscapeEscapeByte(uint8_t b, InputSink& sink);
+  void SequenceByte(uint8_t b, InputSink& sink);  // Csi, Ss3 and Discard
+  void LinuxFunctionByte(uint8_t b, InputSink& sink);
+  void X10MouseByte(uint8_t b, InputSink& sink);
+  void StringByte(uint8_t b);
+  void StringEscapeByte(uint8_t b, InputSink& sink);
   void StartEscape(InputSink& sink);
   void EndSequence();
   void FinishCsi(uint8_t final_byte, InputSink& sink);
