@@ -16,11 +16,13 @@ namespace {
   "         the DOS error number after a report that could not be written\n"  \
   "  128+N  ended by signal N (130: SIGINT)\n"
 
-#define VEQ_FORM_KEYS                                                                      \
-  "  In the menus: the arrow keys and Enter choose, Esc goes back or quits; the mouse\n"   \
-  "  works too. In the forms: type the answer, Enter goes on; Left, Right, Home and End\n" \
-  "  move, Ins switches between insert and overwrite, Del and Backspace delete, Alt+D\n"   \
-  "  clears the field; a yes/no question ends as soon as Y or N is typed.\n"
+// Within 80 columns, as every line of the help.
+#define VEQ_FORM_KEYS                                                               \
+  "  In the menus: the arrow keys and Enter choose, Esc goes back or quits; the\n"  \
+  "  mouse works too. In the forms: type the answer, Enter goes on; Left, Right,\n" \
+  "  Home and End move, Ins switches between insert and overwrite, Del and\n"       \
+  "  Backspace delete, Alt+D clears the field; a yes/no question ends as soon as\n" \
+  "  Y or N is typed.\n"
 
 #define VEQ_OPTIONS                        \
   "Options:\n"                             \

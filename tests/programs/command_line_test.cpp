@@ -3,6 +3,7 @@
 // terminal or opens a window (without a terminal or display the programs would end with 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,13 @@ TEST_P(CommandLine, AnswersWithoutTerminalOrDisplay) {
       for (const char* part : {"Keys:", "VEQ.APP", "--version", "Exit status:", "128+N"})
         EXPECT_NE(run.Out.find(part), std::string::npos) << part << " missing in\n" << run.Out;
       EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << "no control sequences";
+      // Every line fits an 80-column terminal; the help is plain ASCII, so a byte is a column.
+      EXPECT_EQ(std::count_if(run.Out.begin(), run.Out.end(), [](char c) { return c & 0x80; }), 0);
+      for (size_t start = 0, end; start < run.Out.size(); start = end + 1) {
+        end = run.Out.find('\n', start);
+        if (end == std::string::npos) end = run.Out.size();
+        EXPECT_LE(end - start, 80u) << run.Out.substr(start, end - start);
+      }
       break;
     case Answer::Version:
       EXPECT_EQ(run.ExitCode, 0);
