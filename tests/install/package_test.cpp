@@ -98,17 +98,25 @@ TEST_F(Package, ControlFields) {
   EXPECT_GE(long_lines, 3) << description;
 }
 
-TEST_F(Package, ExtractedProgramRuns) {
+TEST_F(Package, ExtractedProgramsRun) {
   TemporaryFolder root("extracted"), elsewhere("elsewhere");
   Finished extract = RunShell("dpkg-deb -x " + deb_.string() + " " + root.Path().string());
   ASSERT_EQ(extract.ExitCode, 0) << extract.Out;
-  Finished run = RunWithoutTerminal(root.Path() / "usr/bin/veqapp", {"--version"},
-                                    {.Directory = elsewhere.Path(), .Env = {}, .TimeoutMs = 10000});
-  EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Out, "veqapp (VeQ Application Generator) " VEQ_PROJECT_VERSION "\n");
-  // Stripped, as a package's programs are.
-  Finished symbols = RunShell("readelf -S " + (root.Path() / "usr/bin/veqapp").string());
-  EXPECT_EQ(symbols.Out.find(".debug_info"), std::string::npos);
+  for (const std::string program : {"veqapp", "veqapp-window"}) {
+    const fs::path path = root.Path() / "usr/bin" / program;
+    if (program != "veqapp" && !fs::exists(path)) continue;
+    Finished run = RunWithoutTerminal(
+        path, {"--version"}, {.Directory = elsewhere.Path(), .Env = {}, .TimeoutMs = 10000});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, program + " (VeQ Application Generator) " VEQ_PROJECT_VERSION "\n");
+    // Stripped as Debian strips a package's programs: no debugging information, no compilers'
+    // notes.
+    Finished sections = RunShell("readelf -S -W " + path.string());
+    ASSERT_EQ(sections.ExitCode, 0) << sections.Out;
+    EXPECT_NE(sections.Out.find(" .text "), std::string::npos) << sections.Out;
+    for (const char* section : {" .debug_info ", " .symtab ", " .comment "})
+      EXPECT_EQ(sections.Out.find(section), std::string::npos) << program << ": " << section;
+  }
 }
 
 }  // namespace
