@@ -6,7 +6,7 @@ RUN_PACKAGES := cmake g++ make pkg-config console-data zlib1g-dev libsdl2-dev li
 # What the tests, the benchmarks and the checks add; `make test` installs these too.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev xvfb xauth openbox clang \
                  libclang-rt-14-dev clang-format groff-base mandoc desktop-file-utils dpkg-dev file \
-                 emscripten nodejs chromium chromium-driver python3-selenium
+                 lintian emscripten nodejs chromium chromium-driver python3-selenium
 # What building the web page needs (`make web`).
 WEB_PACKAGES := emscripten nodejs
 # What `make package` adds (dpkg-shlibdeps, file), and what checking the package adds.
@@ -114,7 +114,7 @@ package: release
 
 lint-package: package
 	$(call install-missing,$(LINT_PACKAGES))
-	lintian --fail-on error build-release/veqapp_*.deb
+	lintian --display-info --fail-on error,warning build-release/veqapp_*.deb
 
 # The README's picture of the main menu, drawn by the program itself.
 screenshot: build

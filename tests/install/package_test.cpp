@@ -119,5 +119,15 @@ TEST_F(Package, ExtractedProgramsRun) {
   }
 }
 
+// Debian's package checker finds no error and no warning in it. (This build is not hardened
+// as the release build is, which lintian notes for information only.)
+TEST_F(Package, LintianFindsNoErrorOrWarning) {
+  Finished lint = RunShell("lintian --fail-on error,warning " + deb_.string());
+  EXPECT_EQ(lint.ExitCode, 0) << lint.Out;
+  std::istringstream lines(lint.Out);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0) << line;
+}
+
 }  // namespace
 }  // namespace install_test
