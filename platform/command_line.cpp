@@ -1,5 +1,6 @@
 #include "platform/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -7,13 +8,14 @@ namespace pc {
 namespace {
 
 // The same lines stand in the README and in both man pages.
-#define VEQ_EXIT_STATUS                                                       \
-  "Exit status:\n"                                                            \
-  "  0      the program ended through its menus or finished an application\n" \
-  "  1      no terminal, no display, or the window was closed\n"              \
-  "  2      a usage error\n"                                                  \
-  "  3, 5, 101, 150, ...\n"                                                   \
-  "         the DOS error number after a report that could not be written\n"  \
+#define VEQ_EXIT_STATUS                                                            \
+  "Exit status:\n"                                                                 \
+  "  0      the program ended through its menus or finished an application\n"      \
+  "  1      no terminal, no display, or the window was closed; or the output of\n" \
+  "         --help or --version could not be written\n"                            \
+  "  2      a usage error\n"                                                       \
+  "  3, 5, 101, 150, ...\n"                                                        \
+  "         the DOS error number after a report that could not be written\n"       \
   "  128+N  ended by signal N (130: SIGINT)\n"
 
 // Within 80 columns, as every line of the help.
@@ -89,7 +91,13 @@ int AnswerCommandLine(Program program, int argc, const char* const* argv) {
     std::fputs(HelpText(program), stdout);
   else
     std::printf("%s (VeQ Application Generator) %s\n", name, ProjectVersion());
-  std::fflush(stdout);
+  // Written out here, so that an output that takes nothing (a full disk, a closed standard
+  // output) is reported instead of passing for an answer.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write the %s: %s\n", name, help ? "help" : "version",
+                 std::strerror(errno));
+    return kExitNoOutput;
+  }
   return kExitDone;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/programs/program_paths.h"
@@ -95,6 +96,30 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, CommandLine, testing::ValuesIn(AllCases()
                              if (c == '-') c = '_';
                            return name;
                          });
+
+// An answer that standard output does not take is an error said on standard error, exit 1, as
+// other tools report a failed write: to a full device and to a closed standard output.
+TEST(CommandLine, AnswerNotWrittenEndsWithOne) {
+  struct Unwritable {
+    const char* Redirect;
+    const char* Reason;
+  };
+  const Unwritable kOutputs[] = {{">/dev/full", "No space left on device"},
+                                 {">&-", "Bad file descriptor"}};
+  const std::pair<const char*, const char*> kOptions[] = {{"--help", "help"},
+                                                          {"--version", "version"}};
+  for (const auto& [name, path] : BuiltPrograms())
+    for (const auto& [option, answer] : kOptions)
+      for (const Unwritable& output : kOutputs) {
+        const std::string what = name + " " + option + " " + output.Redirect;
+        Finished run = RunWithoutTerminal(
+            "/bin/sh", {"-c", std::string("exec \"$0\" \"$1\" ") + output.Redirect, path, option});
+        EXPECT_EQ(run.ExitCode, 1) << what;
+        EXPECT_EQ(run.Out, "") << what;
+        EXPECT_EQ(run.Err, name + ": cannot write the " + answer + ": " + output.Reason + "\n")
+            << what;
+      }
+}
 
 // Without arguments the programs do run, and without a terminal or a display they say so and
 // end with 1: the answers above are not what every start gives.
