@@ -1,8 +1,11 @@
 // The report file's permissions, decided as DOS decides them: by the file's own read-only
 // mode, whoever runs the program. Each case runs in a child process, as root (when the tests
-// run as root) and as an unprivileged user (a child under another uid when root).
+// run as root) and as an unprivileged user (a child under another uid when root), with the
+// signals' default actions: a file-size limit must fail the write, not end the process.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,14 +61,23 @@ int WriteReport(const fs::path& path) {
 }
 
 // Runs WriteReport in a child under uid (or as the test's own user when uid is -1), with the
-// umask 022; its exit code.
-int WriteReportAs(int uid, const fs::path& path) {
+// umask given and, where size_limit is not 0, that file-size limit; its exit code, or 300 when a
+// signal ended it.
+int WriteReportAs(int uid, const fs::path& path, mode_t mask, rlim_t size_limit) {
   pid_t child = fork();
   if (child == 0) {
     if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
                      setuid(static_cast<uid_t>(uid)) != 0))
       _exit(200);
-    umask(022);
+    umask(mask);
+    // Whatever the test runner ignores, the program starts with the default actions.
+    signal(SIGXFSZ, SIG_DFL);
+    if (size_limit != 0) {
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = size_limit;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(201);
+    }
     _exit(WriteReport(path));
   }
   int status = 0;
@@ -84,6 +96,8 @@ struct ModeCase {
   const char* Content;         // what VEQ.APP holds after the run ("" = no file)
   mode_t Mode;                 // its permission bits after the run
   bool InPlaceAsUser = false;  // the user's run rewrites the same file, its owner kept
+  mode_t Umask = 022;          // the file creation mask the program runs with
+  rlim_t SizeLimit = 0;        // its file-size limit in bytes (0: none)
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) {
@@ -108,6 +122,18 @@ const ModeCase kCases[] = {
     {"GroupReadableReportKeepsItsBits", false,
      [](const fs::path& d, uid_t me) { Report(d / "VEQ.APP", 0640, me); }, 0, 0, kNew, 0640},
     {"NewReportTakesTheUmask", false, [](const fs::path&, uid_t) {}, 0, 0, kNew, 0644},
+    {"NewReportTakesAStricterUmask", false, [](const fs::path&, uid_t) {}, 0, 0, kNew, 0600, false,
+     077},
+    // Kept as it was: the umask takes nothing from a replaced report's bits.
+    {"SharedReportKeepsItsWriteBits", false,
+     [](const fs::path& d, uid_t me) { Report(d / "VEQ.APP", 0664, me); }, 0, 0, kNew, 0664},
+    // A write beyond the file-size limit fails as on a full disk (101): the old report stays and
+    // no temporary file is left.
+    {"AFileSizeLimitFailsTheWriteAndKeepsTheOldReport", false,
+     [](const fs::path& d, uid_t me) { Report(d / "VEQ.APP", 0644, me); }, 101, 101, kOld, 0644,
+     false, 022, 8},
+    {"AFileSizeLimitLeavesNoNewReport", false, [](const fs::path&, uid_t) {}, 101, 101, "", 0,
+     false, 022, 8},
     {"WritableReportInAReadOnlyDirectoryIsRewrittenInPlace", false,
      [](const fs::path& d, uid_t me) {
        Report(d / "VEQ.APP", 0620, me);
@@ -161,7 +187,7 @@ TEST_P(ReportModes, DecidedByTheFilesOwnMode) {
 
   struct stat before {};
   bool existed = stat((d / "VEQ.APP").c_str(), &before) == 0;
-  int code = WriteReportAs(uid, d / "VEQ.APP");
+  int code = WriteReportAs(uid, d / "VEQ.APP", c.Umask, c.SizeLimit);
   EXPECT_EQ(code, runner == Runner::Root ? c.ExitAsRoot : c.ExitAsUser);
   chmod(d.c_str(), 0755);
   int files = 0;
