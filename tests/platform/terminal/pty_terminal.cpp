@@ -67,12 +67,15 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
   tcgetattr(master_, &initial_);
   // As under a shell: the program runs as the foreground job of the terminal's session, its
   // parent (a small job-control shell) in the same session, so that it can be stopped.
-  int pid_pipe[2], go_pipe[2];
-  if (pipe(pid_pipe) != 0 || pipe(go_pipe) != 0) return;
+  // The shell ends with the program's exit code, or 128 + the signal that ended it, as a shell
+  // does; the program's own wait status comes through end_pipe, closed at the program's exec.
+  int pid_pipe[2], go_pipe[2], end_pipe[2];
+  if (pipe(pid_pipe) != 0 || pipe(go_pipe) != 0 || pipe2(end_pipe, O_CLOEXEC) != 0) return;
   shell_ = fork();
   if (shell_ == 0) {
     close(master_);
     close(pid_pipe[0]);
+    close(end_pipe[0]);
     if (login_tty(slave) != 0) _exit(125);
     pid_t program = fork();
     if (program == 0) {
@@ -101,12 +104,15 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
     int status = 0;
     while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
     }
+    if (write(end_pipe[1], &status, sizeof status) != sizeof status) _exit(122);
     if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
     _exit(128 + WTERMSIG(status));
   }
   close(pid_pipe[1]);
   close(go_pipe[0]);
   close(go_pipe[1]);
+  close(end_pipe[1]);
+  end_status_fd_ = end_pipe[0];
   if (read(pid_pipe[0], &pid_, sizeof pid_) != sizeof pid_) pid_ = -1;
   close(pid_pipe[0]);
   close(slave);
@@ -120,6 +126,7 @@ PtyTerminal::~PtyTerminal() {
     waitpid(shell_, &status_, 0);
   }
   if (master_ >= 0) close(master_);
+  if (end_status_fd_ >= 0) close(end_status_fd_);
   if (vt_) vterm_free(vt_);
   if (own_directory_) {
     std::error_code ec;
@@ -388,6 +395,18 @@ int PtyTerminal::WaitExitUnread(int timeout_ms) {
   if (WIFEXITED(status_)) return WEXITSTATUS(status_);
   if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
   return -1;
+}
+
+int PtyTerminal::EndingSignal() {
+  if (!exited_) return -1;
+  if (end_status_fd_ >= 0) {
+    int status = 0;
+    if (read(end_status_fd_, &status, sizeof status) == sizeof status)
+      ending_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    close(end_status_fd_);
+    end_status_fd_ = -1;
+  }
+  return ending_signal_;
 }
 
 ShownCell PtyTerminal::Cell(int column, int row) const {

@@ -68,6 +68,9 @@ class PtyTerminal {
   // The same without reading the program's output, as a terminal that has stopped reading.
   int WaitExitUnread(int timeout_ms = 10000);
   bool Exited() const { return exited_; }
+  // Once it has ended: the signal whose action ended the program itself, 0 when it exited (with
+  // whatever code), -1 when that is not known.
+  int EndingSignal();
   bool Stopped() const;  // stopped by a signal (job control)
 
   // --- what the terminal shows ---
@@ -112,6 +115,8 @@ class PtyTerminal {
   pid_t shell_ = -1;  // its parent, the job-control shell
   bool exited_ = false;
   int status_ = 0;
+  int end_status_fd_ = -1;  // the program's own wait status comes here from the shell
+  int ending_signal_ = -1;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};

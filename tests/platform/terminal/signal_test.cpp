@@ -106,6 +106,9 @@ TEST_P(EveryEndingSignal, RestoresTheTerminalThenEndsWith128PlusTheSignal) {
   }
   // Ended by _exit or by the default action: the shell reports 128 + the signal either way.
   EXPECT_EQ(p.T().WaitExit(), 128 + sig);
+  // The core-dumping signals end it by their default action, so that a core can be had; the
+  // others by the handler's own exit with that code.
+  EXPECT_EQ(p.T().EndingSignal(), c.What == Outcome::DumpsCore ? sig : 0);
   p.T().Pump(50);
   ExpectRestored(p.T());
 }
