@@ -172,6 +172,12 @@ bool FadedIn(const Snapshot& s) {
   return std::equal(MachineStart().Dac.begin(), MachineStart().Dac.end(), s.State.Dac);
 }
 
+// The same text and the same colours: nothing has happened between the two.
+bool SameScreen(const Snapshot& a, const Snapshot& b) {
+  return std::equal(std::begin(a.State.Text), std::end(a.State.Text), b.State.Text) &&
+         std::equal(std::begin(a.State.Dac), std::end(a.State.Dac), b.State.Dac);
+}
+
 bool AllBlack(const Image& image) {
   for (uint32_t p : image.Pixels)
     if (p & 0xFFFFFF) return false;
@@ -198,14 +204,26 @@ class WindowProgramTest : public ::testing::Test {
         "the title page");
   }
   // A page empties the keyboard buffer right after it has faded in, so a key sent at that
-  // moment can be lost: the key is sent again while nothing has come of it.
+  // moment can be lost: the key is sent again, but only while nothing at all has come of it (the
+  // text and the DAC as they were when it was sent). A key that was taken is never sent twice,
+  // however slowly a loaded machine then runs the page it opened.
   bool PressUntil(const std::string& key, const std::function<bool(const Snapshot&)>& done,
                   Snapshot& s, std::string_view what) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Snapshot before;
+      if (!program_->Dump(before)) return false;
+      if (done(before)) return true;
       if (program_->Command("key " + key) != "ok") return false;
-      if (program_->WaitFor(done, s, what, 6000, attempt == 2)) return true;
+      bool taken = false;
+      const auto settled = [&](const Snapshot& t) {
+        taken = taken || !SameScreen(t, before);
+        return done(t);
+      };
+      // Nothing changed for a few seconds: the key was lost; try again.
+      if (program_->WaitFor(settled, s, what, 4000, false)) return true;
+      if (taken) return program_->WaitFor(done, s, what);
     }
-    return false;
+    return program_->WaitFor(done, s, what, 0);
   }
   bool ToMainMenu(Snapshot& s) {
     return program_->WaitFor(
@@ -371,13 +389,24 @@ TEST_F(WindowProgramTest, FadesKeepThePcsTimeWithVsyncOnAndOff) {
     const auto black_at = [&log] {
       return std::find_if(log.begin(), log.end(), [](const Presented& p) { return p.Level == 0; });
     };
-    for (int attempt = 0; attempt < 3 && black_at() == log.end(); ++attempt) {
+    // The key is sent again only while no picture darker than the title has come: once the
+    // fade has begun, a second Return would go on past the main menu.
+    const auto dimmed = [&log, &fades] {
+      return std::any_of(log.begin(), log.end(),
+                         [&fades](const Presented& p) { return p.Level < fades.Title.Level; });
+    };
+    for (int attempt = 0; attempt < 3 && !dimmed(); ++attempt) {
       ASSERT_EQ(program_->Command("key Return"), "ok");
-      for (int waited = 0; waited < 4000 && black_at() == log.end(); waited += 100) {
+      for (int waited = 0; waited < 4000 && !dimmed(); waited += 100) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
         log.insert(log.end(), more.begin(), more.end());
       }
+    }
+    for (int waited = 0; waited < 30000 && dimmed() && black_at() == log.end(); waited += 100) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+      log.insert(log.end(), more.begin(), more.end());
     }
     ASSERT_NE(black_at(), log.end()) << "no fade out";
     // Black, then as long again as a fade takes and more.
