@@ -373,6 +373,10 @@ struct TitleToMenuFades {
 // apart. A loaded machine can hold the program up past a retrace now and then, so a run that
 // misses is tried again, up to three times.
 TEST_F(WindowProgramTest, FadesKeepThePcsTimeWithVsyncOnAndOff) {
+#ifdef VEQ_SANITIZE
+  GTEST_SKIP() << "the sanitizers slow every frame many times over: the optimised build keeps "
+                  "the time";
+#endif
   // 2 % of a fade's 64 frames.
   const double frame_micros = 1e6 / 70.087, tolerance = 0.02 * 64 * frame_micros;
   const auto measure = [this](const char* vsync, TitleToMenuFades& fades) {
@@ -403,20 +407,33 @@ TEST_F(WindowProgramTest, FadesKeepThePcsTimeWithVsyncOnAndOff) {
         log.insert(log.end(), more.begin(), more.end());
       }
     }
-    for (int waited = 0; waited < 30000 && dimmed() && black_at() == log.end(); waited += 100) {
+    // Then black, or the fade in: a machine loaded enough to present less often than the PC
+    // steps may show no black picture between the two, and the run misses.
+    const auto brightening = [&log, &fades] {
+      uint32_t darkest = fades.Title.Level;
+      for (const Presented& p : log) {
+        if (p.Level > darkest && darkest < fades.Title.Level) return true;
+        darkest = std::min(darkest, p.Level);
+      }
+      return false;
+    };
+    for (int waited = 0; waited < 30000 && dimmed() && black_at() == log.end() && !brightening();
+         waited += 100) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
       log.insert(log.end(), more.begin(), more.end());
     }
-    ASSERT_NE(black_at(), log.end()) << "no fade out";
+    ASSERT_TRUE(dimmed()) << "no fade out";
     // Black, then as long again as a fade takes and more.
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
     log.insert(log.end(), more.begin(), more.end());
     ASSERT_TRUE(ToMainMenu(s));
     fades.Menu = PaletteOf(s.State);
-    fades.Out = SpanOf(log, 0, fades.Title.Level, 0);
-    fades.In = SpanOf(log, static_cast<size_t>(black_at() - log.begin()), 0, fades.Menu.Level);
+    if (black_at() != log.end()) {
+      fades.Out = SpanOf(log, 0, fades.Title.Level, 0);
+      fades.In = SpanOf(log, static_cast<size_t>(black_at() - log.begin()), 0, fades.Menu.Level);
+    }
     fades.Ok = true;
     program_->Send("close");
     EXPECT_EQ(program_->WaitExit(), 1);
@@ -429,7 +446,8 @@ TEST_F(WindowProgramTest, FadesKeepThePcsTimeWithVsyncOnAndOff) {
       ASSERT_TRUE(fades.Ok);
       ASSERT_GT(fades.Title.Largest, 32);
       ASSERT_GT(fades.Menu.Largest, 32);
-      ASSERT_TRUE(fades.Out.Found);
+      if (run < 3 && !(fades.Out.Found && fades.In.Found)) continue;
+      ASSERT_TRUE(fades.Out.Found) << "no black picture between the fades";
       ASSERT_TRUE(fades.In.Found);
       const struct {
         const char* Name;
