@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """The web page in headless Chromium, driven through selenium, served on 127.0.0.1.
 
-The title's canvas pixels equal the window host's frame of it; keys and the pointer reach the
-program (the main menu's highlight follows them, a click quits, "start again" restarts); the
-worked example typed in gives a downloaded VEQ.APP byte for byte the report the other hosts
-write; the title's fade takes its 64 frames on the page's clock.
+The title's canvas pixels equal the window host's frame of it; in a window of any shape the
+canvas keeps 4:3, centred on black, with sharp pixels; keys and the pointer reach the program
+(the main menu's highlight follows them, a click quits, "start again" restarts); the worked
+example typed in gives a downloaded VEQ.APP byte for byte the report the other hosts write, with
+nothing fetched from elsewhere and nothing stored in the browser; the title's fade takes its 64
+frames on the page's clock.
 
-The page as one file shows the same title opened from file://. A paste is typed like a
-terminal's.
+The page as one file, alone in a folder, shows the same title opened from file://. A paste is
+typed like a terminal's; the speaker is one square wave, started at the user's first key.
 
 Usage: browser_test.py <page folder> <page as one file> <fixture folder> <serve.py>
                        [chromium chromedriver]
@@ -62,6 +64,36 @@ RECORD_PICTURES = """
       v.addEventListener('frame', (e) => window.__fade.push(
           [e.detail.number, e.detail.time, v.picture.data[(%d * 720 + %d) * 4]]));
     }});"""
+
+
+# Records what the page asks of the browser's audio: each audio context made (and whether a key
+# or a press had come before it), each oscillator's type, and the frequencies and gains set.
+RECORD_AUDIO = """
+    window.__audio = { contexts: [], oscillators: [], frequencies: [], gains: [] };
+    window.__gestures = 0;
+    for (const name of ['keydown', 'pointerdown'])
+      window.addEventListener(name, () => window.__gestures++, true);
+    const record = (param, list) => {
+      const set = param.setValueAtTime.bind(param);
+      param.setValueAtTime = (value, time) => {
+        window.__audio[list].push(value);
+        return set(value, time);
+      };
+    };
+    window.AudioContext = class extends window.AudioContext {
+      constructor(...args) { super(...args); window.__audio.contexts.push(window.__gestures); }
+      createOscillator() {
+        const o = super.createOscillator();
+        window.__audio.oscillators.push(o);
+        record(o.frequency, 'frequencies');
+        return o;
+      }
+      createGain() {
+        const g = super.createGain();
+        record(g.gain, 'gains');
+        return g;
+      }
+    };"""
 
 
 class Page:
@@ -224,7 +256,87 @@ def test_title_pixels(page):
 
 
 def test_single_file_title(page):
+    # The file is opened from a folder of its own (main), with nothing beside it to load.
     test_title_pixels(page)
+
+
+def expect_nothing_fetched_elsewhere(page):
+    """Every resource the page loaded came from its own server (its module among them)."""
+    origin = page.js("return location.origin;")
+    fetched = page.js("return performance.getEntriesByType('resource').map((r) => r.name);")
+    expect(origin + "/veqapp.wasm" in fetched, f"the module among the resources: {fetched}")
+    elsewhere = [u for u in fetched if not u.startswith(origin + "/") and not u.startswith("blob:")]
+    expect(elsewhere == [], f"resources from elsewhere: {elsewhere}")
+
+
+def expect_nothing_stored(page):
+    """No storage of the browser holds anything of the page: no local or session storage, no
+    cookie, no IndexedDB database, no cache."""
+    stored = page.d.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        Promise.all([indexedDB.databases(), caches.keys()]).then(([dbs, cached]) => done({
+            local: localStorage.length, session: sessionStorage.length, cookie: document.cookie,
+            databases: dbs.map((d) => d.name), caches: cached}));""")
+    expect(stored == {"local": 0, "session": 0, "cookie": "", "databases": [], "caches": []},
+           f"nothing stored in the browser: {stored}")
+
+
+# What a screenshot of the page shows, decoded in the page itself: the colours inside the
+# canvas's rectangle (as "r,g,b" strings) and how many pixels outside it are not black.
+SCREENSHOT_COLOURS = """
+    const [png, left, top, width, height, done] = arguments;
+    const image = new Image();
+    image.onload = () => {
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      const d = g.getImageData(0, 0, c.width, c.height).data;
+      const inside = new Set();
+      let lit = 0;
+      for (let y = 0; y < c.height; y++) {
+        for (let x = 0; x < c.width; x++) {
+          const i = (y * c.width + x) * 4;
+          if (x >= left && x < left + width && y >= top && y < top + height)
+            inside.add(d[i] + ',' + d[i + 1] + ',' + d[i + 2]);
+          else if (d[i] || d[i + 1] || d[i + 2])
+            lit++;
+        }
+      }
+      done([Array.from(inside), lit]);
+    };
+    image.src = 'data:image/png;base64,' + png;"""
+
+
+def test_canvas_keeps_4_3_on_black(page):
+    # In a window of any shape the picture is as large as fits at 4:3, centred, with black
+    # around it, and scaled with sharp pixels: the page shows no colour that the picture lacks.
+    page.to_title()
+    want = fixture("title.rgba")
+    colours = {f"{want[i]},{want[i + 1]},{want[i + 2]}" for i in range(0, len(want), 4)}
+    try:
+        for w, h in ((1280, 720), (800, 800), (1000, 500), (1100, 825)):
+            page.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": w, "height": h, "deviceScaleFactor": 1, "mobile": False})
+            page.wait(lambda: page.js("return [innerWidth, innerHeight];") == [w, h],
+                      f"a viewport of {w} x {h}")
+            width, height = min(w, h * 4 / 3), min(h, w * 3 / 4)
+            box = page.js("const r = document.getElementById('vga').getBoundingClientRect(); "
+                          "return [r.left, r.top, r.width, r.height];")
+            expect(all(abs(a - b) <= 1 for a, b in
+                       zip(box, ((w - width) / 2, (h - height) / 2, width, height))),
+                   f"in {w} x {h} the canvas at {box}, not a centred {width} x {height}")
+            shot = page.d.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"]
+            inside, lit = page.d.execute_async_script(
+                SCREENSHOT_COLOURS, shot, *(round(v) for v in box))
+            expect(lit == 0, f"in {w} x {h}: {lit} pixels around the canvas not black")
+            expect(set(inside) == colours,
+                   f"in {w} x {h} the canvas shows the title's {len(colours)} colours and no "
+                   f"others: {len(inside)} colours, {sorted(set(inside) - colours)[:5]} extra")
+    finally:
+        page.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": VIEW_W, "height": VIEW_H, "deviceScaleFactor": 1, "mobile": False})
 
 
 def test_keys_and_pointer(page):
@@ -309,7 +421,13 @@ def test_paste(page):
     to_the_form(page, example)
     page.wait(lambda: field_open(page, first), "the first field open")
     text = "Pixel M\u00f6oth\r\nSam\x01 Sample\n555"
-    page.js("window.__tones = []; "
+    # The speaker: one audio context, made at the user's first key and not before, with one
+    # square-wave oscillator, silent until a tone sounds.
+    audio = page.js("return [window.__audio.contexts, "
+                    "window.__audio.oscillators.map((o) => o.type), window.__audio.gains];")
+    expect(audio[0] == [1] and audio[1] == ["square"] and all(g == 0 for g in audio[2]),
+           f"one context made at the first key, one square wave, silent: {audio}")
+    page.js("window.__tones = []; window.__audio.frequencies = []; window.__audio.gains = []; "
             "veqapp.addEventListener('sound', (e) => window.__tones.push(e.detail));")
     page.js("""
         const data = new DataTransfer();
@@ -323,6 +441,9 @@ def test_paste(page):
               "the pasted answers in the first two fields, the third begun")
     expect(page.js("return window.__tones;") == [500, 0], "one refusal tone: " +
            str(page.js("return window.__tones;")))
+    played = page.js("return [window.__audio.frequencies, window.__audio.gains];")
+    expect(played[0] == [500] and len(played[1]) == 2 and played[1][0] > 0 and played[1][1] == 0,
+           f"the tone played at 500 Hz, then silence: frequencies and gains {played}")
     ActionChains(page.d).key_down(Keys.ALT).send_keys("d").key_up(Keys.ALT).perform()
     page.wait(lambda: not shows(third, "555") and
               page.screen()[1] == (third["col"] - 1, third["row"] - 1),
@@ -366,6 +487,8 @@ def test_worked_example(page, downloads):
     page.wait(lambda: page.js("return veqapp.state;") == "ended", "the program ended")
     expect(page.js("return veqapp.exitCode;") == 0, "exit status 0")
     expect(os.listdir(downloads) == ["VEQ.APP"], f"one download: {os.listdir(downloads)}")
+    expect_nothing_fetched_elsewhere(page)
+    expect_nothing_stored(page)
 
 
 def test_fade_on_the_page_clock(page):
@@ -448,7 +571,8 @@ def main():
         driver.set_script_timeout(30)
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": VIEW_W, "height": VIEW_H, "deviceScaleFactor": 1, "mobile": False})
-        tests = [test_title_pixels, test_single_file_title, test_keys_and_pointer, test_paste,
+        tests = [test_title_pixels, test_single_file_title, test_canvas_keeps_4_3_on_black,
+                 test_keys_and_pointer, test_paste,
                  test_worked_example, test_fade_on_the_page_clock]
         only = os.environ.get("VEQ_WEB_TEST")
         for test in tests:
@@ -461,10 +585,15 @@ def main():
             started = time.monotonic()
             try:
                 fade = test is test_fade_on_the_page_clock
-                before = RECORD_PICTURES % white_pixel() if fade else None
+                before = (RECORD_PICTURES % white_pixel() if fade else
+                          RECORD_AUDIO if test is test_paste else None)
                 single = test is test_single_file_title
-                page = Page(driver, "file://" + os.path.abspath(SINGLE_FILE) if single else url,
-                            before)
+                if single:
+                    alone = os.path.join(work, "one-file")
+                    os.makedirs(alone)
+                    shutil.copy(SINGLE_FILE, alone)
+                    at = "file://" + os.path.join(alone, os.path.basename(SINGLE_FILE))
+                page = Page(driver, at if single else url, before)
                 if test is test_worked_example:
                     test(page, downloads)
                 else:
