@@ -230,6 +230,54 @@ TEST_F(RendererTest, ShortTerminalShowsAViewThatScrollsToWrittenRows) {
   EXPECT_LT(out.size(), 2u * 80 * 3);
 }
 
+// A wide terminal of 24 rows (tmux's status line in a wide window): the view stands centred,
+// black on both sides, and the margins stay black on every row as the view scrolls and fade with
+// colour 0.
+TEST_F(RendererTest, AWideShortTerminalShowsTheViewBetweenBlackMargins) {
+  Frame page = MakeFrame(0xB1, 0x01);
+  for (int c = 0; c < 20; ++c) Put(page, c, 1, 'a' + c, 0x0F);  // words on row 2
+  renderer_.Resize(120, 24);
+  emulator_.Resize(120, 24);
+  auto margins = [&](uint32_t colour) {
+    std::string wrong;
+    for (int row = 0; row < 24; ++row)
+      for (int column : {0, 19, 100, 119}) {
+        VTermScreenCell c = emulator_.Cell(column, row);
+        bool blank = c.chars[0] == 0 || c.chars[0] == U' ';
+        if (!blank || VTERM_COLOR_IS_DEFAULT_BG(&c.bg) || Emulator::Rgb(c.bg) != colour)
+          wrong += "(" + std::to_string(column) + "," + std::to_string(row) + ") ";
+      }
+    return wrong;
+  };
+  Render(page);
+  EXPECT_EQ(renderer_.OriginColumn(), 20);
+  EXPECT_EQ(renderer_.OriginRow(), 0);
+  EXPECT_EQ(emulator_.Differences(page, 20, 0), "");
+  EXPECT_EQ(margins(0x000000), "");
+
+  // Row 25 written: one row of scrolling, the margins with it. The message ends the row, so
+  // that the terminal's pen is red when the view scrolls back: the row that comes in then is
+  // red on a terminal that fills with its pen's colour, and must be made black again.
+  Frame message = page;
+  for (int c = 50; c < 80; ++c) Put(message, c, 24, 'M', 0x4E);
+  Render(message);
+  ASSERT_EQ(renderer_.ViewTop(), 1);
+  EXPECT_EQ(renderer_.OriginRow(), -1) << "the mouse's rows map through the view";
+  EXPECT_EQ(emulator_.Differences(message, 20, -1), "");
+  EXPECT_EQ(margins(0x000000), "");
+
+  Render(page);  // the message gone: the view goes back, the row that comes in black too
+  ASSERT_EQ(renderer_.ViewTop(), 0);
+  EXPECT_EQ(emulator_.Differences(page, 20, 0), "");
+  EXPECT_EQ(margins(0x000000), "");
+
+  Frame faded = page;  // colour 0 lighter: the margins in the new colour
+  faded.Colours[0] = 0x202020;
+  Render(faded);
+  EXPECT_EQ(emulator_.Differences(faded, 20, 0), "");
+  EXPECT_EQ(margins(0x202020), "");
+}
+
 TEST_F(RendererTest, TheCursorComesIntoViewUnlessNewerRowsNeedIt) {
   Frame f = MakeFrame(0xB1, 0x01);
   for (int c = 0; c < 30; ++c) Put(f, c, 24, 'w', 0x0F);  // words on row 25: the view is 6..25
