@@ -320,7 +320,8 @@ struct ColourCase {
   const char* Term;
   const char* ColorTerm;
   std::vector<std::pair<std::string, std::string>> Answers;
-  const char* Depth;  // "24-bit", "256" or "16"
+  const char* Depth;     // "24-bit", "256", "16", or "palette": 16 numbers, entries set by OSC 4
+  bool Palette = false;  // the terminal answers the palette query too, as xterm does
 };
 
 class ColourDepthByAsking : public testing::TestWithParam<ColourCase> {};
@@ -334,6 +335,7 @@ TEST_P(ColourDepthByAsking, ChoosesTheDepthTheTerminalAnswers) {
   options.Term = c.Term;
   options.ColorTerm = c.ColorTerm;
   options.AnswerQueries = false;
+  options.PaletteQueries = c.Palette;
   for (const auto& [query, reply] : c.Answers) {
     const std::string& q = query == "rendition" ? rendition
                            : query == "RGB"     ? rgb
@@ -358,7 +360,14 @@ TEST_P(ColourDepthByAsking, ChoosesTheDepthTheTerminalAnswers) {
   std::string screen = out.substr(attributes);
   bool direct = screen.find("8;2;") != std::string::npos;
   bool indexed = screen.find("8;5;") != std::string::npos;
-  const char* depth = direct && !indexed ? "24-bit" : indexed && !direct ? "256" : "16";
+  bool palette = screen.find("\x1b]4;0;rgb:") != std::string::npos;
+  const char* depth = direct && !indexed   ? "24-bit"
+                      : indexed && !direct ? "256"
+                      : palette            ? "palette"
+                                           : "16";
+  if (direct || indexed) {
+    EXPECT_FALSE(palette) << "the palette is left alone";
+  }
   if (!direct && !indexed) {
     EXPECT_NE(screen.find("\x1b[37;40m"), std::string::npos) << "light grey on black";
   }
@@ -404,7 +413,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "xterm-256color",
                    "",
                    {{"rendition", "\x1bP0$r\x1b\\"}, {"RGB", "\x1bP0+r524742\x1b\\"}},
-                   "256"}),
+                   "256"},
+        // Debian's xterm: its palette can be read, but 24-bit colour is kept as set.
+        ColourCase{"xterm_direct_with_palette",
+                   "xterm",
+                   "",
+                   {{"rendition", "\x1bP1$r0;38:2::1:2:3m\x1b\\"}},
+                   "24-bit",
+                   true},
+        // The same xterm without direct colour reports the rendition mapped, with colons.
+        ColourCase{"xterm_mapped_with_palette",
+                   "xterm",
+                   "truecolor",
+                   {{"rendition", "\x1bP1$r0;38:5:16m\x1b\\"}},
+                   "palette",
+                   true},
+        ColourCase{"only_the_palette_answered", "xterm-256color", "", {}, "palette", true},
+        ColourCase{"palette_but_truecolor_announced", "xterm", "truecolor", {}, "24-bit", true}),
     [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.Name); });
 
 // In 16 colours a fade is seen: white goes through light grey and dark grey to black and back.
