@@ -266,10 +266,13 @@ ColourMode ModeOf(int mode) {
 
 // Every step of a fade out from the main menu, as the fader makes them (each DAC component
 // lowered by one, down to 0), through the renderer in each colour mode; and a whole fade out
-// and in of the real program in a terminal that answers as that mode needs.
+// and in of the real program in a terminal that answers as that mode needs. In 25 rows and in
+// a view of 24.
 void FadeStepBytesByMode(benchmark::State& state) {
   ColourMode mode = ModeOf(static_cast<int>(state.range(0)));
-  state.SetLabel(mode.Name);
+  const int rows = static_cast<int>(state.range(1));
+  mode.Options.Rows = rows;
+  state.SetLabel(std::string(mode.Name) + ", " + std::to_string(rows) + " rows");
   for (auto _ : state) {
     headless::Session s(VeqMain, TerminalLike());
     s.Advance(8000);
@@ -279,6 +282,7 @@ void FadeStepBytesByMode(benchmark::State& state) {
     Capture(frame);
     terminal::Renderer r;
     r.Configure(mode.Caps);
+    r.Resize(80, rows);
     std::string out;
     r.Render(frame, out);
     size_t total = 0, largest = 0, drawn_steps = 0;
@@ -313,7 +317,10 @@ void FadeStepBytesByMode(benchmark::State& state) {
     state.counters["bytes_per_step_veqapp"] = static_cast<double>(t.Output().size()) / 128.0;
   }
 }
-BENCHMARK(FadeStepBytesByMode)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FadeStepBytesByMode)
+    ->ArgsProduct({{0, 1, 2, 3}, {25, 24}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A highlight change on the main menu and a letter typed into the first field of a form, drawn
 // in a terminal of 25 rows and in one of 24 (the view): through the renderer fed with the
