@@ -5,8 +5,8 @@ The title's canvas pixels equal the window host's frame of it; in a window of an
 canvas keeps 4:3, centred on black, with sharp pixels; keys and the pointer reach the program
 (the main menu's highlight follows them, a click quits, "start again" restarts); the worked
 example typed in gives a downloaded VEQ.APP byte for byte the report the other hosts write, with
-nothing fetched from elsewhere and nothing stored in the browser; the title's fade takes its 64
-frames on the page's clock.
+the cursor blinking in its fields, nothing fetched from elsewhere and nothing stored in the
+browser; the title's fade takes its 64 frames on the page's clock.
 
 The page as one file, alone in a folder, shows the same title opened from file://. A paste is
 typed like a terminal's; the speaker is one square wave, started at the user's first key.
@@ -450,12 +450,36 @@ def test_paste(page):
               "the third field cleared by Alt+D")
 
 
+def expect_cursor_blinks(page):
+    """At rest in an open field, the cursor's underline turns on and off every 8 frames of the
+    PC, a picture composed at each turn: a pixel of the underline takes two colours in turn."""
+    page.js("""
+        window.__blink = [];
+        veqapp.addEventListener('frame', (e) => {
+          const s = veqapp.screen, p = veqapp.picture.data;
+          const at = ((s.cursorRow * 16 + 13) * 720 + s.cursorColumn * 9 + 4) * 4;
+          window.__blink.push([e.detail.number, p[at] + ',' + p[at + 1] + ',' + p[at + 2]]);
+        });""")
+    time.sleep(1.2)
+    blink = page.js("return window.__blink;")
+    turns = [(b[0] - a[0], a[1] != b[1]) for a, b in zip(blink, blink[1:])]
+    expect(len(blink) >= 6 and all(gap % 8 == 0 and gap > 0 for gap, _ in turns) and
+           all(changed for gap, changed in turns if gap == 8) and
+           len({colour for _, colour in blink}) == 2,
+           f"the cursor blinking every 8 frames: {blink}")
+
+
 def test_worked_example(page, downloads):
     example = json.loads(fixture("worked_example.json"))
     to_the_form(page, example)
     before = date_line()
     for i, f in enumerate(example["fields"]):
         page.wait(lambda: field_open(page, f), f"field {i} open at {f['col']}, {f['row']}")
+        if i == 0:
+            # The form has taken the mouse handler down: the system's pointer is back.
+            expect(page.canvas.value_of_css_property("cursor") == "default",
+                   "the system pointer shown over the form")
+            expect_cursor_blinks(page)
         typed = [f["answer"]] if f["answer"] else []
         if not (f["yesno"] and f["answer"]):
             typed.append(Keys.ENTER)
