@@ -26,13 +26,16 @@ constexpr uint64_t kYieldMicros = 50000;
 
 WebHost::WebHost()
     : keys_([this](window::PcKey key) {
-        pc::PushKey(key.Character, key.ScanCode);
+        // A key typed while the PC's buffer is full is dropped with the BIOS's beep.
+        if (!pc::PushKey(key.Character, key.ScanCode)) Beep();
         input_ = true;
       }) {}
 
 void WebHost::Begin() {
   keys_.Released();
   paste_cr_ = false;
+  program_hz_ = 0;
+  beeping_ = false;
   composed_ = blinks_ = coloured_ = false;
   picture_sources_ = {};
   composed_frame_ = 0;
@@ -101,6 +104,7 @@ void WebHost::Wait(uint64_t deadline_micros) {
 
   for (;;) {
     TakeEvents();
+    EndBeep();
     if (input_) return;
     const uint64_t now = NowMicros();
     uint64_t compose_at = UINT64_MAX;
@@ -121,7 +125,8 @@ void WebHost::Wait(uint64_t deadline_micros) {
       last_yield_ = NowMicros();
       continue;
     }
-    const uint64_t wake = std::min(deadline_micros, compose_at);
+    const uint64_t wake =
+        std::min({deadline_micros, compose_at, beeping_ ? beep_until_ : pc::kNoDeadline});
     // With no time to wake at, the page wakes the program when input comes.
     veq_page_sleep(wake == pc::kNoDeadline ? HUGE_VAL : static_cast<double>(wake - now) / 1000.0);
     last_yield_ = NowMicros();
@@ -188,8 +193,12 @@ void WebHost::Paste(const char32_t* text, int count) {
       const uint8_t character = pc::TypedCharacter(c);
       key = {character, window::ScanCodeOfCharacter(character)};
     }
-    // Into the PC's paste queue, which a keyboard flush empties too; beyond it, dropped.
-    if (!pc::PushPastedKey(key.Character, key.ScanCode)) return;
+    // Into the PC's paste queue, which a keyboard flush empties too; beyond it, dropped with
+    // the beep.
+    if (!pc::PushPastedKey(key.Character, key.ScanCode)) {
+      Beep();
+      return;
+    }
     input_ = true;
   }
 }
@@ -214,7 +223,22 @@ void WebHost::OfferReport() {
 }
 
 void WebHost::Sound(uint16_t hz) {
-  veq_page_sound(hz);
+  program_hz_ = hz;
+  if (!beeping_) veq_page_sound(hz);
+}
+
+// The beep sounds over the program's tone for its own length; the tone goes on after it.
+void WebHost::Beep() {
+  beep_until_ = NowMicros() + uint64_t{pc::kKeyDroppedMs} * 1000;
+  if (beeping_) return;
+  beeping_ = true;
+  veq_page_sound(pc::kKeyDroppedHz);
+}
+
+void WebHost::EndBeep() {
+  if (!beeping_ || NowMicros() < beep_until_) return;
+  beeping_ = false;
+  veq_page_sound(program_hz_);
 }
 
 pc::HostDate WebHost::Today() {

@@ -41,6 +41,9 @@ class WebHost : public pc::Host {
   void TakeEvents();
   void HandleEvent(const PageEvent& event);
   void Paste(const char32_t* text, int count);
+  // The PC's beep for a key dropped because there is no room, and its end once its time is up.
+  void Beep();
+  void EndBeep();
   void Compose();
   void OfferReport();
   // The host time of the start of frame n of the virtual PC.
@@ -55,8 +58,11 @@ class WebHost : public pc::Host {
   bool coloured_ = false;
   std::array<uint32_t, window::kFramePixels> rgba_{};
   std::array<char32_t, kPastePiece> text_{};  // a pasted text as it arrives
-  bool paste_cr_ = false;  // the last pasted character was CR (CR LF is one Enter)
-  bool input_ = false;     // input delivered since the wait began
+  bool paste_cr_ = false;    // the last pasted character was CR (CR LF is one Enter)
+  bool input_ = false;       // input delivered since the wait began
+  uint16_t program_hz_ = 0;  // the program's own tone, heard again after a beep
+  bool beeping_ = false;
+  uint64_t beep_until_ = 0;
   bool composed_ = false;
   uint64_t composed_frame_ = 0;
   bool blinks_ = false;

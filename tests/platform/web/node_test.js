@@ -1,6 +1,7 @@
 // The web build of the program under node, with a stand-in for the page and a fake clock that
 // jumps over every wait: the start-up line, the title (its cells, and its picture equal to the
-// window host's frame of it), Enter to the main menu, Esc to the end with exit status 0. Then,
+// window host's frame of it), Enter to the main menu, a held Right there (15 keys kept, the rest
+// dropped with the PC's beep), Esc to the end with exit status 0. Then,
 // started again twice in the same page, the worked example typed in each time: each run offers
 // its report, byte for byte what the other hosts write, the second replacing the first's.
 //
@@ -116,6 +117,7 @@ function type(text) {
 }
 
 let sleepsForInput = 0;  // sleeps the program asked for until input comes
+let sounds = [];  // the speaker's tones as the page was told them: {hz, at}
 const host = {
   now: () => now,
   sleep(ms, wake) {
@@ -135,7 +137,9 @@ const host = {
     rgba = Uint8Array.from(f.rgba);
     cursor = [f.cursorColumn, f.cursorRow];
   },
-  sound() {},
+  sound(hz) {
+    sounds.push({ hz, at: now });
+  },
   report(bytes) {
     reports.push(Uint8Array.from(bytes));
   },
@@ -165,6 +169,28 @@ async function main() {
   const before = sleepsForInput;
   await pause(500);
   check(sleepsForInput > before, 'the program asleep until input at the main menu');
+  // Right held down at the menu, which chirps for a quarter of a second at each: the PC's
+  // buffer keeps 15 of the 30 repeats and drops the rest with its beep, a short high tone over
+  // the chirp, which goes on after it. Down then acts once the 15 chirps are over.
+  sounds = [];
+  for (let i = 0; i < 30; i++) key('ArrowRight', 'ArrowRight');
+  check(await until(() => sounds.some((s) => s.hz === 1760), 'the beep', 2000),
+    "a key typed into the full buffer sounds the PC's beep");
+  const beep = sounds.findIndex((s) => s.hz === 1760);
+  const beepEnded = beep >= 0 &&
+    await until(() => sounds.length > beep + 1, 'the beep to end', 2000);
+  const beepMs = beepEnded ? sounds[beep + 1].at - sounds[beep].at : -1;
+  check(beepEnded && sounds[beep + 1].hz !== 1760 && beepMs >= 80 && beepMs < 200,
+    'the beep lasts its 80 ms, then the chirp goes on: ' +
+      JSON.stringify(sounds.slice(beep, beep + 2)));
+  key('ArrowDown', 'ArrowDown');
+  check(await until(() => text[(13 * 80 + 27) * 2 + 1] === 0x1e, 'Apply highlighted', 8000),
+    'Down acts after the 15 chirps');
+  const chirps = sounds.filter((s) => s.hz === 800).length;
+  check(chirps >= 15 && chirps <= 16, '15 chirps for the 15 keys kept, not ' + chirps);
+  key('ArrowUp', 'ArrowUp');
+  check(await until(() => text[(12 * 80 + 27) * 2 + 1] === 0x1e, 'About highlighted again'),
+    'Up back to About');
   key('Escape', 'Escape');
   const code = await ended(exit, 'the program to end');
   check(code === 0, 'exit status 0, not ' + code);
