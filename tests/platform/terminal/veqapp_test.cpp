@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program_flow.h"
 #include "platform/cp437.h"
@@ -341,6 +343,50 @@ TEST(VeqappPalette, ShowsTheDacColoursExactlyThroughThePalette) {
   app.Signal(SIGTERM);
   EXPECT_EQ(app.WaitExit(), 128 + SIGTERM);
   EXPECT_GT(app.Output().rfind("\x1b]104\x1b\\"), app.Output().rfind("\x1b]4;"));
+}
+
+// A terminal of 16 colours that answers none of the colour questions (xterm's TERM, no
+// COLORTERM): the title's fade out is seen, the white year going down through the standard
+// colours' levels before the page changes, in the 16 colour numbers only.
+TEST(VeqappSixteenColours, TheTitlesFadeGoesThroughTheLevels) {
+  PtyOptions options;
+  options.Term = "xterm";
+  options.ColorTerm = "";
+  options.AnswerQueries = false;
+  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  PtyTerminal app(VEQAPP_PATH, options);
+  constexpr int kColumn = 35, kRow = 22;  // the "1" of 1994 on row 23
+  ASSERT_TRUE(app.WaitForText("1", kColumn, kRow, 15000)) << app.Screen();
+  app.WaitQuiet(300);  // the fade in is over: the title waits for a key
+  std::vector<uint32_t> seen = {app.Cell(kColumn, kRow).Fg};
+  auto sample = [&] {
+    ShownCell cell = app.Cell(kColumn, kRow);
+    if (cell.Glyph != U'1') return true;  // the main menu is being drawn
+    if (seen.back() != cell.Fg) seen.push_back(cell.Fg);
+    return false;
+  };
+  // A key the program did not take yet (nothing at all came of it) is typed again.
+  const uint64_t before = app.BytesReceived();
+  bool changed = false;
+  for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+    app.Send(" ");
+    changed = app.WaitFor(sample, 4000);
+    if (!changed && app.BytesReceived() != before) break;
+  }
+  ASSERT_TRUE(changed) << app.Screen();
+  std::vector<uint32_t> distinct = seen;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_GE(distinct.size(), 3u) << "white, then at least two darker levels";
+  auto brightness = [](uint32_t rgb) { return (rgb >> 16) + ((rgb >> 8) & 255) + (rgb & 255); };
+  for (size_t i = 1; i < seen.size(); ++i)
+    EXPECT_LT(brightness(seen[i]), brightness(seen[i - 1])) << "a fade out only darkens";
+  const std::string& out = app.Output();
+  std::string screen = out.substr(out.find("\x1b[c"));
+  EXPECT_EQ(screen.find("8;5;"), std::string::npos);
+  EXPECT_EQ(screen.find("8;2;"), std::string::npos);
+  app.Signal(SIGTERM);
+  EXPECT_EQ(app.WaitExit(), 128 + SIGTERM);
 }
 
 // A terminal of 80 columns and fewer than 25 rows shows the screen through a view of its own
