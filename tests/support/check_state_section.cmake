@@ -16,8 +16,11 @@ foreach(library ${LIBRARIES})
     elseif(line MATCHES "^[0-9a-f]+ [^\t]* O (\\.(data|bss|tdata|tbss)[^ \t]*)\t[0-9a-f]+ (.*)$")
       set(section "${CMAKE_MATCH_1}")
       set(name "${CMAKE_MATCH_3}")
-      # Read-only after relocation, and AddressSanitizer's one-definition markers, are no state.
-      if(NOT section MATCHES "^\\.data\\.rel\\.ro" AND NOT name MATCHES "^__odr_asan")
+      # Read-only after relocation, AddressSanitizer's one-definition markers and the compiler's
+      # reference to the exception personality routine (set by the loader, never written) are
+      # no state.
+      if(NOT section MATCHES "^\\.data\\.rel\\.ro" AND NOT name MATCHES "^__odr_asan"
+         AND NOT name MATCHES "DW\\.ref\\.__gxx_personality_v0$")
         list(APPEND faults "  ${member}: ${name} (${section})")
       endif()
     endif()
