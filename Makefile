@@ -4,7 +4,7 @@
 # What building and running needs; `make run` installs only these.
 RUN_PACKAGES := cmake g++ make pkg-config console-data zlib1g-dev libsdl2-dev libx11-dev
 # What the tests, the benchmarks and the checks add; `make test` installs these too.
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev xvfb xauth openbox clang \
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev xvfb xauth openbox libxtst-dev clang \
                  libclang-rt-14-dev clang-format groff-base mandoc desktop-file-utils dpkg-dev file \
                  lintian emscripten nodejs chromium chromium-driver python3-selenium
 # What building the web page needs (`make web`).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,7 @@
 #include "platform/window/frame.h"
 #include "screen/screen_images.h"
 #include "tests/platform/window/window_program.h"
+#include "tests/platform/window/x_input.h"
 
 namespace {
 
@@ -661,6 +663,123 @@ TEST_F(WindowProgramTest, NoSoundCardIsQuietUnlessAskedAbout) {
           << program.ErrorOutput();
     else
       EXPECT_EQ(program.ErrorOutput(), "");
+  }
+}
+
+// The title page as a VGA shows it, drawn here from the title's text with the font and the DAC a
+// machine of our own starts with, and no cursor.
+Image TitleFrame() {
+  headless::VirtualHost host;
+  pc::ResetMachine(host, {});
+  window::TextFrame frame = window::MachineFrame();
+  frame.Text = TitleScreen.Cells;
+  frame.CursorStart = 0x20;
+  Image image;
+  image.W = window::kFrameWidth;
+  image.H = window::kFrameHeight;
+  image.Pixels.resize(window::kFramePixels);
+  window::DrawFrame(frame, image.Pixels.data());
+  return image;
+}
+
+Image Cropped(const Image& image, const windowtest::ScreenRect& r) {
+  Image part;
+  if (r.X < 0 || r.Y < 0 || r.X + r.W > image.W || r.Y + r.H > image.H) return part;
+  part.W = r.W;
+  part.H = r.H;
+  for (int y = r.Y; y < r.Y + r.H; ++y)
+    part.Pixels.insert(part.Pixels.end(), image.Pixels.begin() + y * image.W + r.X,
+                       image.Pixels.begin() + y * image.W + r.X + r.W);
+  return part;
+}
+
+// Whether shown is the frame at 4:3, centred on black (see CheckPresentation).
+bool ShowsFrame(const Image& shown, const Image& frame) {
+  if (shown.Pixels.empty()) return false;
+  Snapshot s;
+  s.Frame = frame;
+  s.Window = shown;
+  const Presentation p = CheckPresentation(s);
+  return p.Wrong == 0 && p.Checked > p.Inside / 2;
+}
+
+// veqapp-window as shipped, met as a user meets it on a machine without a sound card, with and
+// without a window manager, its keys typed on the X server's own keyboard: Alt+Enter shows the
+// whole title page over the whole screen, Alt+Enter again puts the window back where it was,
+// nothing is written on standard error, and a test channel named in the environment (with a
+// "close" waiting in it) goes unheard, as the shipped program has none.
+TEST_F(WindowProgramTest, ShippedProgramGoesFullScreenFromTheKeyboardQuietly) {
+  const Image title = TitleFrame();
+  const std::string& x = display_.Name();
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+    std::unique_ptr<windowtest::WindowManager> manager;
+    if (managed) {
+      manager = std::make_unique<windowtest::WindowManager>(x);
+      ASSERT_TRUE(manager->Ok()) << "openbox (Debian's openbox package) did not start";
+    }
+    int to[2], from[2];
+    ASSERT_EQ(pipe(to), 0);
+    ASSERT_EQ(pipe(from), 0);
+    ASSERT_EQ(write(to[1], "close\n", 6), 6);
+    ProgramOptions options;
+    options.Display = x;
+    options.AudioDriver = "";
+    options.Control = false;
+    options.Environment = {"ALSA_CARD=veq-no-card", "XDG_RUNTIME_DIR",
+                           "PULSE_SERVER=unix:/nonexistent/veq", "VEQAPP_VERBOSE",
+                           std::string(window::kTestControlVariable) + "=" + std::to_string(to[0]) +
+                               "," + std::to_string(from[1])};
+    WindowProgram program(options);
+    close(to[0]);
+    close(from[1]);
+
+    // The window on the screen shows the title page.
+    windowtest::ScreenRect windowed;
+    bool shown = false;
+    for (int i = 0; i < 300 && !shown && program.Running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      shown = windowtest::FindWindow(x, "VeQ Application Generator", windowed) &&
+              ShowsFrame(Cropped(windowtest::GrabScreen(x), windowed), title);
+    }
+    ASSERT_TRUE(shown) << program.ErrorOutput();
+    ASSERT_LT(windowed.W, 1280);
+
+    // Where no window manager gives the keyboard to a window, it goes to the one under the
+    // pointer.
+    ASSERT_TRUE(
+        windowtest::MovePointerTo(x, windowed.X + windowed.W / 2, windowed.Y + windowed.H / 2));
+    ASSERT_TRUE(windowtest::PressKeys(x, {"Alt_L", "Return"}));
+    windowtest::ScreenRect place;
+    const windowtest::ScreenRect whole{0, 0, 1280, 1024};
+    bool full = false;
+    for (int i = 0; i < 100 && !full; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      full = windowtest::FindWindow(x, "VeQ Application Generator", place) && place == whole &&
+             ShowsFrame(windowtest::GrabScreen(x), title);
+    }
+    EXPECT_TRUE(full) << "the title page over the whole screen; the window at " << place.X << ","
+                      << place.Y << ", " << place.W << " x " << place.H;
+
+    ASSERT_TRUE(windowtest::PressKeys(x, {"Alt_L", "Return"}));
+    bool back = false;
+    for (int i = 0; i < 100 && !back; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      back = windowtest::FindWindow(x, "VeQ Application Generator", place) && place == windowed &&
+             ShowsFrame(Cropped(windowtest::GrabScreen(x), place), title);
+    }
+    EXPECT_TRUE(back) << "the window back at " << windowed.X << "," << windowed.Y << ", "
+                      << windowed.W << " x " << windowed.H << "; it is at " << place.X << ","
+                      << place.Y << ", " << place.W << " x " << place.H;
+
+    ASSERT_TRUE(program.Running()) << "the program ended on the channel's close";
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(), 1);
+    EXPECT_EQ(program.ErrorOutput(), "");
+    char reply[64];
+    EXPECT_EQ(read(from[0], reply, sizeof reply), 0) << "the program answered the channel";
+    close(from[0]);
+    close(to[1]);
   }
 }
 

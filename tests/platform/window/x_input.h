@@ -1,0 +1,25 @@
+// The X server as a user meets it: keys and the pointer given through the server itself (its
+// XTEST extension), so that they reach the program as real events wherever the keyboard is,
+// and where on the screen a window lies.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace windowtest {
+
+// Moves the pointer to (x, y) of the screen; false when the display cannot be opened.
+bool MovePointerTo(const std::string& display, int x, int y);
+
+// Presses the keys named (X key names: "Alt_L", "Return") in order, then releases them in the
+// opposite order; false when the display, its XTEST extension or a key name is missing.
+bool PressKeys(const std::string& display, const std::vector<std::string>& keys);
+
+// The inside of the shown window of that title, in screen coordinates; false when none is shown.
+struct ScreenRect {
+  int X = 0, Y = 0, W = 0, H = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+bool FindWindow(const std::string& display, const std::string& title, ScreenRect& place);
+
+}  // namespace windowtest
