@@ -136,8 +136,22 @@ TEST(FormScreensTest, ThePageChangesWithoutAFadeAndWipesTheAnswers) {
   ASSERT_TRUE(WaitForField(s, 6, 17));
 }
 
+// The cells of row 25 that differ from the form's image, as "column:character/attribute".
+std::string ArtMissingOnRow25(const headless::Session& s) {
+  std::string missing;
+  for (int col = 1; col <= 80; ++col) {
+    const int at = (24 * 80 + col - 1) * 2;
+    const uint8_t ch = s.RowText(25)[col - 1];
+    if (ch != FormScreen.Cells[at] || s.AttrAt(col, 25) != FormScreen.Cells[at + 1])
+      missing += " " + std::to_string(col) + ":" + std::to_string(ch) + "/" +
+                 std::to_string(s.AttrAt(col, 25));
+  }
+  return missing;
+}
+
 // The number fields of the forms hold their ranges: a number outside brings the range message
-// on row 25 until a key, and the field takes no more digits than its width.
+// on row 25 until a key, and the field takes no more digits than its width. The message covers
+// the art of row 25, which comes back in its colours after it.
 TEST(FormScreensTest, NumberFieldsRefuseNumbersOutsideTheirRanges) {
   headless::Session s(VeqMain);
   ASSERT_NO_FATAL_FAILURE(OpenForm(s, 7));
@@ -156,6 +170,7 @@ TEST(FormScreensTest, NumberFieldsRefuseNumbersOutsideTheirRanges) {
       {23, 65, 15, "0", "Error value must be in the range 1 to 999 - press any key to resume"},
       {23, 65, 15, "999", nullptr},
   };
+  EXPECT_EQ(ArtMissingOnRow25(s), "") << "row 25 as the form's image has it";
   const std::string row25 = s.RowText(25);
   for (const auto& step : steps) {
     SCOPED_TRACE(step.typed);
@@ -176,6 +191,7 @@ TEST(FormScreensTest, NumberFieldsRefuseNumbersOutsideTheirRanges) {
     EXPECT_EQ(s.RowText(25), centred);
     s.Key("Space");
     ASSERT_TRUE(s.RunUntil([&] { return s.RowText(25) == row25; }, 5000, "row 25 restored"));
+    EXPECT_EQ(ArtMissingOnRow25(s), "") << "row 25 restored in its colours";
     // The typed text stays in the field after the message: clear it for the next try.
     s.Key("Backspace");
     s.Key("Backspace");
