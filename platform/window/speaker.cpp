@@ -81,6 +81,7 @@ void Speaker::Close() {
 }
 
 void Speaker::Beep(uint16_t hz, uint16_t ms) {
+  beeps_.fetch_add(1);
   if (device_ == 0) return;
   beep_hz_.store(hz);
   beep_samples_.store(wave_.SampleRate / 1000 * ms);

@@ -28,6 +28,8 @@ class Speaker {
   // A beep of its own length over whatever the program sounds (the BIOS's beep for a key
   // dropped from a full buffer); the program's tone goes on after it.
   void Beep(uint16_t hz, uint16_t ms);
+  // How many beeps were asked for, heard or not (there may be no audio device).
+  uint32_t Beeps() const { return beeps_.load(); }
 
  private:
   static void Fill(void* self, Uint8* stream, int length);
@@ -36,6 +38,7 @@ class Speaker {
   std::atomic<uint16_t> hz_{0};
   std::atomic<uint16_t> beep_hz_{0};
   std::atomic<int> beep_samples_{0};  // still to sound
+  std::atomic<uint32_t> beeps_{0};
   SquareWave wave_;
 };
 

@@ -78,6 +78,8 @@ class WindowHost : public pc::Host {
   uint64_t ShownFrame() const { return shown_frame_; }
   uint64_t ShownSerial() const { return shown_serial_; }
   Video& TheVideo() { return video_; }
+  // Any thread: the beeps for keys dropped from the PC's full buffer so far.
+  uint32_t KeyBeeps() const { return speaker_.Beeps(); }
 
  private:
   // An event of the window for the program, with what only the window's thread can tell.

@@ -1,8 +1,9 @@
 // The real veqapp-window on a virtual X server, read back pixel by pixel: the title page is
 // text memory drawn with the machine's font and DAC colours, a fade leaves the picture black,
-// the glyph pointer shows its arrow, the window keeps the VGA's shape, full screen covers the
-// screen without a window manager, the program is quiet without a sound card, and each of the
-// seven screens is written as a PNG for a person to look at.
+// the glyph pointer shows its arrow, a held key keeps the PC's bound of 15 and beeps for the
+// rest, the window keeps the VGA's shape, full screen covers the screen without a window
+// manager, the program is quiet without a sound card, and each of the seven screens is written
+// as a PNG for a person to look at.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -476,6 +477,28 @@ TEST_F(WindowProgramTest, FadesKeepThePcsTimeWithVsyncOnAndOff) {
       }
     }
   }
+}
+
+// Right held at the main menu, which chirps for a quarter of a second at each: the PC's buffer
+// keeps 15 keys and drops the rest with the BIOS's beep, and the menu is free for Down after.
+TEST_F(WindowProgramTest, AHeldKeyFillsThePcsBufferAndTheRestAreDroppedWithTheBeep) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_TRUE(PressUntil(
+      "Return",
+      [](const Snapshot& t) { return MatchingCells(t, MainMenuScreen) > 1900 && FadedIn(t); }, s,
+      "the main menu"));
+  ASSERT_EQ(s.State.KeyBeeps, 0u);
+  constexpr uint32_t kHeld = 40;
+  for (uint32_t i = 0; i < kHeld; ++i) ASSERT_EQ(program.Command("key Right"), "ok");
+  ASSERT_TRUE(program.WaitFor([](const Snapshot& t) { return t.State.KeyBeeps > 0; }, s,
+                              "the beep for the keys dropped"));
+  EXPECT_LE(s.State.KeyBeeps, kHeld - 15) << "the buffer keeps 15";
+  // Down, typed again while it finds the buffer still full of Rights.
+  EXPECT_TRUE(PressUntil(
+      "Down", [](const Snapshot& t) { return t.Attr(27, 13) == 0x1E && t.Attr(27, 12) != 0x1E; }, s,
+      "Apply highlighted by Down once the chirps are over"));
 }
 
 TEST_F(WindowProgramTest, PointerOverTheMainMenuShowsTheArrow) {

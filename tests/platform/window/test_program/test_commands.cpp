@@ -233,6 +233,7 @@ void TestWindowHost::CaptureState() {
   state.HandlerInstalled = pc::MouseHandlerInstalled();
   state.MouseX = pc::MouseDriverX();
   state.MouseY = pc::MouseDriverY();
+  state.KeyBeeps = KeyBeeps();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     state_ = state;

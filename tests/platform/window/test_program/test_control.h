@@ -48,6 +48,7 @@ struct DumpedState {
   int32_t WindowW, WindowH;
   int32_t OutputW, OutputH;  // size of PREFIX-window.ppm
   int32_t MouseX, MouseY;    // the mouse driver's position
+  uint32_t KeyBeeps;         // beeps for keys dropped from the PC's full buffer so far
 };
 
 class TestControl {
