@@ -478,10 +478,10 @@ TEST(ScreenImages, FormFrameAndClearQuestionArea) {
       EXPECT_TRUE(attr == 0x03 || attr == 0x0B) << "frame column " << col << " row " << row;
     }
   }
-  // The questions stand in columns 4-78 of rows 14-22 on every page; the art below the frame
-  // keeps that area and a margin of one cell around it blank, white on black.
-  for (int row = 13; row <= 23; ++row)
-    for (int col = 3; col <= 79; ++col) {
+  // Below the frame the forms write their prompts, fields and messages: rows 13-25 blank,
+  // white on black.
+  for (int row = 13; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
       EXPECT_EQ(Char(image, col, row), ' ') << "column " << col << " row " << row;
       EXPECT_EQ(Attr(image, col, row), 0x0F) << "column " << col << " row " << row;
     }
