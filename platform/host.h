@@ -16,6 +16,9 @@ struct HostDate {
   uint8_t Weekday = 6;  // 0 = Sunday
 };
 
+// The host machine's local date now: what a host on a real machine answers for Today().
+HostDate LocalDate();
+
 class Host {
  public:
   virtual ~Host() = default;

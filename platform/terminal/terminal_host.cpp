@@ -114,12 +114,7 @@ uint64_t TerminalHost::NowMicros() {
 }
 
 pc::HostDate TerminalHost::Today() {
-  time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  return pc::HostDate{static_cast<uint16_t>(local.tm_year + 1900),
-                      static_cast<uint8_t>(local.tm_mon + 1), static_cast<uint8_t>(local.tm_mday),
-                      static_cast<uint8_t>(local.tm_wday)};
+  return pc::LocalDate();
 }
 
 void TerminalHost::RuntimeError(int error_number, const char* message) {

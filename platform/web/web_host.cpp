@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "platform/clock.h"
@@ -242,15 +241,7 @@ void WebHost::EndBeep() {
 }
 
 pc::HostDate WebHost::Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  pc::HostDate date;
-  date.Year = static_cast<uint16_t>(local.tm_year + 1900);
-  date.Month = static_cast<uint8_t>(local.tm_mon + 1);
-  date.Day = static_cast<uint8_t>(local.tm_mday);
-  date.Weekday = static_cast<uint8_t>(local.tm_wday);
-  return date;
+  return pc::LocalDate();
 }
 
 void WebHost::RuntimeError(int error_number, const char* message) {

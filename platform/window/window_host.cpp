@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -372,15 +371,7 @@ void WindowHost::ProgramEvent(const InputEvent& input) {
 }
 
 pc::HostDate WindowHost::Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  pc::HostDate date;
-  date.Year = static_cast<uint16_t>(local.tm_year + 1900);
-  date.Month = static_cast<uint8_t>(local.tm_mon + 1);
-  date.Day = static_cast<uint8_t>(local.tm_mday);
-  date.Weekday = static_cast<uint8_t>(local.tm_wday);
-  return date;
+  return pc::LocalDate();
 }
 
 void WindowHost::RuntimeError(int error_number, const char* message) {
