@@ -9,7 +9,6 @@
 //     24;
 //   - the fade's real duration on the terminal host.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <string>
 
 #include "app/program_flow.h"
+#include "bench/process_clock.h"
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
@@ -31,19 +31,8 @@ namespace {
 using terminal::Frame;
 using terminal_test::PtyTerminal;
 
-double NowSeconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// CPU time the process has used, in seconds (scheduler statistics: nanoseconds on a CPU).
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  in >> ns;
-  return ns * 1e-9;
-}
+using bench::CpuSeconds;
+using bench::NowSeconds;
 
 // The program up to its main menu.
 bool ToMainMenu(PtyTerminal& t) {
@@ -84,7 +73,8 @@ void Capture(Frame& f) {
 }
 
 int Utf8Length(char32_t c) {
-  return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  char bytes[4];
+  return pc::EncodeUtf8(c, bytes);
 }
 
 int NumberLength(unsigned n) {

@@ -4,14 +4,13 @@
 // through the two fades from the title page to the main menu; each with SDL's software renderer
 // and with OpenGL.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "bench/process_clock.h"
 #include "screen/screen_images.h"
 #include "tests/platform/window/window_program.h"
 
@@ -22,19 +21,8 @@ using windowtest::Snapshot;
 using windowtest::VirtualDisplay;
 using windowtest::WindowProgram;
 
-double NowSeconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// CPU time the process has used, in seconds (scheduler statistics: nanoseconds on a CPU).
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  in >> ns;
-  return ns * 1e-9;
-}
+using bench::CpuSeconds;
+using bench::NowSeconds;
 
 int MatchingCells(const Snapshot& s, const ScreenImage& image) {
   int same = 0;
