@@ -36,14 +36,21 @@ bool Blank(uint8_t glyph) {
   return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
 }
 
-void AppendNumber(int n, std::string& out) {
+// The decimal digits of n (not negative) at out, most significant first; returns their number.
+int WriteNumber(int n, char* out) {
   char digits[12];
   int len = 0;
   do {
     digits[len++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n > 0);
-  while (len > 0) out.push_back(digits[--len]);
+  for (int i = 0; i < len; ++i) out[i] = digits[len - 1 - i];
+  return len;
+}
+
+void AppendNumber(int n, std::string& out) {
+  char digits[12];
+  out.append(digits, static_cast<size_t>(WriteNumber(n, digits)));
 }
 
 // The terminal's colour number (red, green, blue order) of a PC colour (blue, green, red).
@@ -149,15 +156,7 @@ void Renderer::Invalidate() {
 Renderer::Move Renderer::MoveBytes(int column, int row) const {
   Move m{};
   auto put = [&m](char c) { m.Bytes[m.Length++] = c; };
-  auto number = [&m](int n) {
-    char digits[12];
-    int len = 0;
-    do {
-      digits[len++] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n > 0);
-    while (len > 0) m.Bytes[m.Length++] = digits[--len];
-  };
+  auto number = [&m](int n) { m.Length += WriteNumber(n, m.Bytes + m.Length); };
   if (cursor_known_ && row == cursor_y_) {
     if (column == cursor_x_) return m;
     if (column == 0) {
