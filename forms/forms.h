@@ -1,4 +1,7 @@
 // The seven application forms; none of them returns.
+//
+// Layer: the program (app/ with forms/, library veq_program); the forms and the menus of app/
+// call each other, on the field input, the mouse and the screen.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,8 @@
 //
 // Layer: the virtual PC (platform/, library veq_platform), the lowest; it includes nothing
 // above it. The system calls it through memory, ports and interrupts; the hosts
-// (platform/headless, terminal, window, web) drive it through host.h and show what it holds.
+// (platform/headless, terminal, window, web) drive it through host.h, show what it holds
+// through one display snapshot (display.h) and give it keys from one table (pc_keys.h).
 #pragma once
 
 #include <cstdint>

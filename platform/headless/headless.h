@@ -11,6 +11,10 @@
 // zeroed machine and system state, with a fresh temporary directory as the program's current
 // directory (given to the machine; the process's own stays as it is).
 //
+// Layer: a host (platform/headless, library veq_headless), on the virtual PC alone. It reads
+// the screen through the display snapshot (platform/display.h) and names keys by the PC's key
+// table (platform/pc_keys.h); it reports failures and leaves the judging to the tests.
+//
 // The host reports and the tests judge: what goes wrong (a time-out, the program ending before
 // what was awaited, an unknown key name) is returned (false, -1, {0, 0}) and its message, with
 // the screen where it helps, goes to the failure reporter. A test framework's glue sets one

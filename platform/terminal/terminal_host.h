@@ -2,6 +2,10 @@
 // decoded into keys and mouse reports, the screen drawn once per frame as the difference from
 // what the terminal shows, tones as the terminal bell, and the terminal given back as it was on
 // every way out.
+//
+// Layer: a host (platform/terminal, library veq_terminal), on the virtual PC alone; veqapp
+// (programs/) runs the program on it. It draws from the display snapshot (platform/display.h)
+// and its decoder maps the terminal's input onto the PC's key table (platform/pc_keys.h).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,10 @@
 // pointer from the page's events; the picture composed as the window composes it, at the PC's
 // frame points and when a blink phase turns, for the page to show at its next animation frame;
 // the speaker as a square wave; the report offered as a download.
+//
+// Layer: a host (platform/web), on the virtual PC and the window's picture and keys; built by
+// its own emscripten build with the system into veqapp-web (programs/). The page's keys become
+// the window's, and so the PC's key table's.
 #pragma once
 
 #include <sys/types.h>

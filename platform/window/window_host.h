@@ -6,6 +6,11 @@
 // blink phase turns, the program's thread brings the indexed picture up to date and hands it
 // over; the window's thread scales what changed and presents it. So presenting, which waits for
 // the display's vertical sync where there is one, never holds up the PC's own time.
+//
+// Layer: a host (platform/window: the picture in veq_frame, the keys in veq_window, the host
+// in veq_window_host), on the virtual PC alone; veqapp-window (programs/) runs the program on
+// it. Its picture is drawn from the display snapshot (platform/display.h), its SDL keys mapped
+// onto the PC's key table (platform/pc_keys.h).
 #pragma once
 
 #include <SDL.h>
