@@ -230,15 +230,15 @@ void Session::Click(uint8_t buttons) {
 }
 
 std::string Session::RowText(int row) const {
-  return TextAt(1, row, 80);
+  return TextAt(1, row, pc::kTextColumns);
 }
 
 std::string Session::TextAt(int column, int row, int length) const {
   const uint8_t* text = pc::CurrentDisplay().Text;
   std::string out;
   for (int i = 0; i < length; ++i) {
-    int cell = (row - 1) * 80 + (column - 1) + i;
-    if (cell < 0 || cell >= 2000) break;
+    int cell = (row - 1) * pc::kTextColumns + (column - 1) + i;
+    if (cell < 0 || cell >= pc::kTextCells) break;
     out += static_cast<char>(text[cell * 2]);
   }
   return out;
@@ -269,7 +269,7 @@ uint64_t Session::NowMicros() const {
 }
 
 std::string Session::ScreenDump() const {
-  std::string out = "    +" + std::string(80, '-') + "+\n";
+  std::string out = "    +" + std::string(pc::kTextColumns, '-') + "+\n";
   for (int row = 1; row <= pc::kTextRows; ++row) {
     char label[8];
     std::snprintf(label, sizeof label, "%3d |", row);
@@ -278,7 +278,7 @@ std::string Session::ScreenDump() const {
       AppendUtf8(out, pc::kCp437ToUnicode[CharAt(col, row)]);
     out += "|\n";
   }
-  out += "    +" + std::string(80, '-') + "+\n";
+  out += "    +" + std::string(pc::kTextColumns, '-') + "+\n";
   return out;
 }
 
