@@ -35,9 +35,9 @@ void WebHost::Begin() {
   paste_cr_ = false;
   program_hz_ = 0;
   beeping_ = false;
-  composed_ = blinks_ = coloured_ = false;
+  schedule_ = {};
+  coloured_ = false;
   picture_sources_ = {};
-  composed_frame_ = 0;
   last_yield_ = NowMicros();
   struct stat st {};
   report_seen_ = stat(kReportName, &st) == 0;
@@ -62,7 +62,7 @@ uint64_t WebHost::FrameStart(uint64_t frame) {
 
 void WebHost::Compose() {
   const window::TextFrame frame = window::MachineFrame();
-  blinks_ = window::UpdatePicture(frame, picture_, picture_sources_, changed_);
+  const bool blinks = window::UpdatePicture(frame, picture_, picture_sources_, changed_);
   // The window's colours with their bytes in the canvas's order (red, green, blue, alpha in
   // memory, as 0xAABBGGRR on WebAssembly's little-endian memory): the picture is coloured
   // straight into the canvas's pixels. Only a changed cell or a new colour colours it again.
@@ -78,8 +78,7 @@ void WebHost::Compose() {
     coloured_ = true;
   }
   window::CopySources(frame, shown_);
-  composed_frame_ = frame.FrameNumber;
-  composed_ = true;
+  schedule_.Composed(frame.FrameNumber, blinks);
   veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, frame.CursorColumn,
                  frame.CursorRow, static_cast<double>(frame.FrameNumber),
                  pc::MouseHandlerInstalled() ? 1 : 0);
@@ -90,15 +89,9 @@ void WebHost::Wait(uint64_t deadline_micros) {
   // A frame point: what changed since the last picture is composed now, or, when a picture was
   // composed in this frame already, at the start of the next one. An unchanged picture is
   // composed again only when its blink phase turns.
-  const uint64_t frame = pc::FrameNumber();
-  bool pending = false;
-  if (!composed_ || !window::SameSources(window::MachineFrame(), shown_)) {
-    pending = composed_ && frame == composed_frame_;
-    if (!pending) Compose();
-  } else if (blinks_ &&
-             frame / window::kCursorBlinkFrames != composed_frame_ / window::kCursorBlinkFrames) {
-    Compose();
-  }
+  const bool changed =
+      !schedule_.AnyComposed() || !window::SameSources(window::MachineFrame(), shown_);
+  if (schedule_.DueAtFramePoint(pc::FrameNumber(), changed)) Compose();
   OfferReport();
 
   for (;;) {
@@ -106,16 +99,10 @@ void WebHost::Wait(uint64_t deadline_micros) {
     EndBeep();
     if (input_) return;
     const uint64_t now = NowMicros();
-    uint64_t compose_at = UINT64_MAX;
-    if (pending) {
-      compose_at = FrameStart(composed_frame_ + 1);
-    } else if (blinks_) {
-      compose_at = FrameStart((composed_frame_ / window::kCursorBlinkFrames + 1) *
-                              window::kCursorBlinkFrames);
-    }
+    const uint64_t next = schedule_.NextFrame();
+    const uint64_t compose_at = next == window::kNoFrame ? UINT64_MAX : FrameStart(next);
     if (compose_at <= now) {
       Compose();
-      pending = false;
       continue;
     }
     if (now >= deadline_micros) {

@@ -18,6 +18,7 @@
 #include "platform/web/page.h"
 #include "platform/window/frame.h"
 #include "platform/window/picture.h"
+#include "platform/window/picture_schedule.h"
 
 namespace web {
 
@@ -67,9 +68,7 @@ class WebHost : public pc::Host {
   uint16_t program_hz_ = 0;  // the program's own tone, heard again after a beep
   bool beeping_ = false;
   uint64_t beep_until_ = 0;
-  bool composed_ = false;
-  uint64_t composed_frame_ = 0;
-  bool blinks_ = false;
+  window::PictureSchedule schedule_;
   window::FrameSources shown_{};
   uint64_t last_yield_ = 0;
   // The report as last seen: its identity and time of change.

@@ -233,11 +233,10 @@ uint64_t WindowHost::FrameStart(uint64_t frame) {
 
 uint64_t WindowHost::PublishPicture() {
   const TextFrame frame = MachineFrame();
-  blinks_ = UpdatePicture(frame, picture_, picture_sources_, changed_);
+  const bool blinks = UpdatePicture(frame, picture_, picture_sources_, changed_);
   const PictureColours colours = ColoursOf(frame);
   CopySources(frame, handed_sources_);
-  published_frame_ = frame.FrameNumber;
-  published_ = true;
+  schedule_.Composed(frame.FrameNumber, blinks);
   uint64_t serial;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -275,14 +274,8 @@ void WindowHost::Wait(uint64_t deadline_micros) {
   // A frame point: what changed since the last picture goes out now, or, when a picture went
   // out in this frame already, at the start of the next one. An unchanged picture goes out
   // again only when its blink phase turns.
-  const uint64_t frame = pc::FrameNumber();
-  bool pending = false;
-  if (!published_ || !SameSources(MachineFrame(), handed_sources_)) {
-    pending = published_ && frame == published_frame_;
-    if (!pending) PublishPicture();
-  } else if (blinks_ && frame / kCursorBlinkFrames != published_frame_ / kCursorBlinkFrames) {
-    PublishPicture();
-  }
+  const bool changed = !schedule_.AnyComposed() || !SameSources(MachineFrame(), handed_sources_);
+  if (schedule_.DueAtFramePoint(pc::FrameNumber(), changed)) PublishPicture();
 
   for (;;) {
     AtFramePoint();
@@ -302,15 +295,10 @@ void WindowHost::Wait(uint64_t deadline_micros) {
     if (input_) return;
 
     const uint64_t now = NowMicros();
-    uint64_t present_at = UINT64_MAX;
-    if (pending) {
-      present_at = FrameStart(published_frame_ + 1);
-    } else if (blinks_) {
-      present_at = FrameStart((published_frame_ / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
-    }
+    const uint64_t next = schedule_.NextFrame();
+    const uint64_t present_at = next == kNoFrame ? UINT64_MAX : FrameStart(next);
     if (present_at <= now) {
       PublishPicture();
-      pending = false;
       continue;
     }
     if (now >= deadline_micros) return;

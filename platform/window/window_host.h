@@ -27,6 +27,7 @@
 #include "platform/machine.h"
 #include "platform/window/keys.h"
 #include "platform/window/picture.h"
+#include "platform/window/picture_schedule.h"
 #include "platform/window/speaker.h"
 #include "platform/window/video.h"
 
@@ -146,9 +147,7 @@ class WindowHost : public pc::Host {
   InputEvent taken_[kInboxSize];
   uint8_t buttons_ = 0;
   bool input_ = false;  // input delivered since the wait began
-  bool published_ = false;
-  uint64_t published_frame_ = 0;
-  bool blinks_ = false;            // the last picture has something that blinks
+  PictureSchedule schedule_;
   FrameSources handed_sources_{};  // what the last picture was drawn from
   IndexedPicture picture_{};
   PictureSources picture_sources_{};
