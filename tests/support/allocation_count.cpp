@@ -8,7 +8,8 @@
 
 namespace veq_test {
 
-AllocationCount::AllocationCount(const std::string& library_path) : library_(library_path) {
+AllocationCount::AllocationCount(const std::string& library_path, bool sites)
+    : library_(library_path), sites_(sites) {
   char pattern[] = "/tmp/veq-allocations-XXXXXX";
   int fd = mkstemp(pattern);
   if (fd < 0) return;
@@ -27,7 +28,16 @@ AllocationCount::~AllocationCount() {
 }
 
 std::vector<std::pair<std::string, std::string>> AllocationCount::Environment() const {
-  return {{"LD_PRELOAD", library_}, {kAllocationCountVariable, path_}};
+  std::vector<std::pair<std::string, std::string>> variables = {{"LD_PRELOAD", library_},
+                                                                {kAllocationCountVariable, path_}};
+  if (sites_) variables.emplace_back(kAllocationSitesVariable, "1");
+  return variables;
+}
+
+std::vector<std::string> AllocationCount::EnvironmentLines() const {
+  std::vector<std::string> lines;
+  for (const auto& [name, value] : Environment()) lines.push_back(name + "=" + value);
+  return lines;
 }
 
 uint64_t AllocationCount::Count() const {
@@ -36,6 +46,10 @@ uint64_t AllocationCount::Count() const {
 
 uint64_t AllocationCount::Bytes() const {
   return record_ ? __atomic_load_n(&record_->Bytes, __ATOMIC_ACQUIRE) : 0;
+}
+
+uint64_t AllocationCount::ByProgram() const {
+  return record_ ? __atomic_load_n(&record_->ByProgram, __ATOMIC_ACQUIRE) : 0;
 }
 
 }  // namespace veq_test

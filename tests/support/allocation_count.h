@@ -11,17 +11,24 @@
 namespace veq_test {
 
 inline constexpr const char* kAllocationCountVariable = "VEQ_ALLOCATION_COUNT";
+// Set (to anything): the counter also tells which allocations the program's own code made.
+inline constexpr const char* kAllocationSitesVariable = "VEQ_ALLOCATION_SITES";
 
-// The counter's file: two 64-bit counts.
+// The counter's file: three 64-bit counts.
 struct AllocationRecord {
   uint64_t Count;  // allocations made
   uint64_t Bytes;  // bytes asked for by them
+  // Of them, those whose first caller outside the C and C++ run-times is the program's own
+  // executable: the system's and its host's, apart from the libraries' they call (SDL, X).
+  // Counted only when the sites are asked for, from the program's start.
+  uint64_t ByProgram;
 };
 
 class AllocationCount {
  public:
-  // The counter library to preload, as the build placed it.
-  explicit AllocationCount(const std::string& library_path);
+  // The counter library to preload, as the build placed it; with sites, it tells the program's
+  // own allocations apart (walking the caller's stack at every allocation).
+  explicit AllocationCount(const std::string& library_path, bool sites = false);
   ~AllocationCount();
   AllocationCount(const AllocationCount&) = delete;
   AllocationCount& operator=(const AllocationCount&) = delete;
@@ -29,11 +36,15 @@ class AllocationCount {
   bool Ok() const { return record_ != nullptr; }
   // The variables to give the program: LD_PRELOAD and the counter's file.
   std::vector<std::pair<std::string, std::string>> Environment() const;
+  // The same as NAME=VALUE lines.
+  std::vector<std::string> EnvironmentLines() const;
   uint64_t Count() const;
   uint64_t Bytes() const;
+  uint64_t ByProgram() const;
 
  private:
   std::string library_, path_;
+  bool sites_;
   AllocationRecord* record_ = nullptr;
 };
 

@@ -2,10 +2,17 @@
 // and aligned allocation, and so every operator new, adds one to a counter that lives in the
 // file named by VEQ_ALLOCATION_COUNT. The test maps the same file and reads the count while the
 // program runs and after it has ended. Without the variable the counter is kept in memory only.
+// With VEQ_ALLOCATION_SITES set, each allocation's callers are walked, and one whose first
+// caller outside the C and C++ run-times is in the program's own executable (the system and
+// its host, linked into it) is counted apart from those of the libraries it uses.
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,10 +29,54 @@ namespace {
 
 veq_test::AllocationRecord g_local;
 veq_test::AllocationRecord* g_record = &g_local;
+bool g_sites = false;
+void* g_program_base = nullptr;  // where the program's executable is mapped
+void* g_counter_base = nullptr;  // and this counter
+// Set while this thread walks its stack: what the walk itself allocates is not walked again.
+__thread bool t_walking __attribute__((tls_model("initial-exec"))) = false;
+
+bool Starts(const char* name, const char* prefix) {
+  return strncmp(name, prefix, strlen(prefix)) == 0;
+}
+
+const char* BaseName(const char* path) {
+  const char* slash = strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+// The first caller outside this counter and the C and C++ run-times is the program's own code.
+bool ByTheProgram() {
+  void* frames[32];
+  const int n = backtrace(frames, 32);
+  for (int i = 1; i < n; ++i) {
+    Dl_info info{};
+    if (!dladdr(frames[i], &info)) return false;
+    if (info.dli_fbase == g_counter_base) continue;
+    // The pieces of the C++ run-time linked into the program are the run-time's (other
+    // libraries' calls to them may land there too).
+    const char* symbol = info.dli_sname ? info.dli_sname : "";
+    if (info.dli_fbase == g_program_base) {
+      if (Starts(symbol, "_ZNSt") || Starts(symbol, "_ZNKSt") || Starts(symbol, "_ZSt")) continue;
+      return true;
+    }
+    const char* name = BaseName(info.dli_fname ? info.dli_fname : "");
+    if (!Starts(name, "libc.so") && !Starts(name, "libstdc++.so") && !Starts(name, "libgcc_s.so") &&
+        !Starts(name, "libm.so") && !Starts(name, "ld-linux"))
+      return false;
+  }
+  return false;
+}
 
 void Count(size_t size) {
+  bool by_program = false;
+  if (__atomic_load_n(&g_sites, __ATOMIC_ACQUIRE) && !t_walking) {
+    t_walking = true;
+    by_program = ByTheProgram();
+    t_walking = false;
+  }
   __atomic_fetch_add(&g_record->Count, 1, __ATOMIC_RELAXED);
   __atomic_fetch_add(&g_record->Bytes, size, __ATOMIC_RELAXED);
+  if (by_program) __atomic_fetch_add(&g_record->ByProgram, 1, __ATOMIC_RELAXED);
 }
 
 // Runs before the program's own start: what the loader allocated so far is carried over.
@@ -41,7 +92,20 @@ __attribute__((constructor)) void MapRecord() {
   auto* record = static_cast<veq_test::AllocationRecord*>(shared);
   record->Count = g_local.Count;
   record->Bytes = g_local.Bytes;
+  record->ByProgram = 0;
   __atomic_store_n(&g_record, record, __ATOMIC_RELEASE);
+  const char* sites = getenv(veq_test::kAllocationSitesVariable);
+  if (sites && *sites) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(getauxval(AT_PHDR)), &info)) g_program_base = info.dli_fbase;
+    if (dladdr(reinterpret_cast<void*>(&MapRecord), &info)) g_counter_base = info.dli_fbase;
+    // The first walk loads the unwinder, which allocates: done here, before it is needed.
+    void* frames[4];
+    t_walking = true;
+    backtrace(frames, 4);
+    t_walking = false;
+    __atomic_store_n(&g_sites, true, __ATOMIC_RELEASE);
+  }
 }
 
 }  // namespace

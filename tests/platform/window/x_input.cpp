@@ -1,5 +1,7 @@
 #include "tests/platform/window/x_input.h"
 
+#include <cstring>
+
 // Last: Xlib defines names as macros.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -28,7 +30,59 @@ namespace {
   return found;
 }
 
+// The keys that type the character on a US keyboard, as X names them.
+bool KeysFor(char c, std::vector<std::string>& keys) {
+  static const char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?";
+  static const char* const kShiftedNames[] = {
+      "grave",     "1",         "2",          "3",           "4",
+      "5",         "6",         "7",          "8",           "9",
+      "0",         "minus",     "equal",      "bracketleft", "bracketright",
+      "backslash", "semicolon", "apostrophe", "comma",       "period",
+      "slash"};
+  static const char kPlain[] = "`-=[]\\;',./ ";
+  static const char* const kPlainNames[] = {"grave",        "minus",     "equal",     "bracketleft",
+                                            "bracketright", "backslash", "semicolon", "apostrophe",
+                                            "comma",        "period",    "slash",     "space"};
+  keys.clear();
+  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+    keys = {std::string(1, c)};
+  } else if (c >= 'A' && c <= 'Z') {
+    keys = {"Shift_L", std::string(1, static_cast<char>(c - 'A' + 'a'))};
+  } else if (const char* at = std::strchr(kShifted, c); at && c) {
+    keys = {"Shift_L", kShiftedNames[at - kShifted]};
+  } else if (const char* plain = std::strchr(kPlain, c); plain && c) {
+    keys = {kPlainNames[plain - kPlain]};
+  }
+  return !keys.empty();
+}
+
 }  // namespace
+
+bool TypeText(const std::string& display, const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) {
+    if (!KeysFor(c, keys) || !PressKeys(display, keys)) return false;
+  }
+  return true;
+}
+
+bool MovePointerInWindow(const std::string& display, const std::string& title, int x, int y) {
+  ScreenRect place;
+  return FindWindow(display, title, place) && MovePointerTo(display, place.X + x, place.Y + y);
+}
+
+bool ResizeWindow(const std::string& display_name, const std::string& title, int width,
+                  int height) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return false;
+  const ::Window window = FindNamed(display, DefaultRootWindow(display), title);
+  if (window) {
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return window != 0;
+}
 
 bool MovePointerTo(const std::string& display_name, int x, int y) {
   Display* display = XOpenDisplay(display_name.c_str());
