@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -16,12 +17,33 @@ inline double NowSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// CPU time the process has used, in seconds (scheduler statistics: nanoseconds on a CPU).
+// The first and third figures of the scheduler statistics of all the process's threads
+// (/proc/PID/schedstat is its main thread's alone): nanoseconds on a CPU, and times put on one.
+inline void ThreadStatistics(pid_t pid, double& on_cpu_ns, double& runs) {
+  on_cpu_ns = runs = 0;
+  std::error_code gone;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0, waiting = 0, n = 0;
+    in >> ns >> waiting >> n;
+    on_cpu_ns += ns;
+    runs += n;
+  }
+}
+
+// CPU time the process's threads have used, in seconds.
 inline double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  in >> ns;
+  double ns = 0, runs = 0;
+  ThreadStatistics(pid, ns, runs);
   return ns * 1e-9;
+}
+
+// Times the process's threads have been put on a CPU: its wake-ups.
+inline double WakeUps(pid_t pid) {
+  double ns = 0, runs = 0;
+  ThreadStatistics(pid, ns, runs);
+  return runs;
 }
 
 }  // namespace bench

@@ -2,8 +2,9 @@
 // (veqapp-window's host with the tests' channel, which is silent while it is not asked
 // anything): at rest in the main menu, at rest in a form field with the cursor blinking, and
 // through the two fades from the title page to the main menu; each with SDL's software renderer
-// and with OpenGL.
+// and with OpenGL. The same, with the wake-ups a second, on veqapp-window itself as shipped.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,9 @@
 
 #include "bench/process_clock.h"
 #include "screen/screen_images.h"
+#include "tests/platform/window/screen_watch.h"
 #include "tests/platform/window/window_program.h"
+#include "tests/platform/window/x_input.h"
 
 namespace {
 
@@ -127,6 +130,87 @@ void BM_TwoFades(benchmark::State& state, const char* renderer) {
   WindowCpu(state, Place::Fades, renderer);
 }
 
+enum class Page { Title, MainMenu, Field, Fades };
+
+constexpr const char* kTitle = "VeQ Application Generator";
+
+// veqapp-window itself, as shipped (no tests' channel), driven through the X server's test
+// extension: on the title page, in the main menu, in the form's first field (its cursor
+// blinking), each left alone for 5 s; or through the two fades from the title page to the main
+// menu. How often its threads wake in a second, and the CPU they use.
+void ShippedProgram(benchmark::State& state, Page page, const char* renderer) {
+  for (auto _ : state) {
+    VirtualDisplay display;
+    if (!display.Ok()) {
+      state.SkipWithError("Xvfb could not be started");
+      return;
+    }
+    ProgramOptions options;
+    options.Display = display.Name();
+    options.RenderDriver = renderer;
+    options.Control = false;
+    WindowProgram program(options);
+    const std::string& x = display.Name();
+    windowtest::ScreenRect place;
+    for (int waited = 0; waited < 20000 && !windowtest::FindWindow(x, kTitle, place); waited += 100)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    windowtest::Image shown;
+    if (!windowtest::MovePointerInWindow(x, kTitle, 2, 2) || !windowtest::WaitSettled(x, shown)) {
+      state.SkipWithError("the title page did not come");
+      return;
+    }
+    double seconds = 5;
+    bool ok = true;
+    if (page == Page::Fades) {
+      seconds = 2 * 64 / 70.087;
+      ok = windowtest::PressKeys(x, {"Return"});
+    } else if (page != Page::Title) {
+      ok = windowtest::PressUntilChanged(x, {"Return"}, shown);
+      if (ok && page == Page::Field) {
+        ok = windowtest::PressUntilChanged(x, {"Down"}, shown) &&
+             windowtest::PressUntilChanged(x, {"Return"}, shown) &&
+             windowtest::PressUntilChanged(x, {"Return"}, shown) &&
+             windowtest::WaitSettled(x, shown);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    if (!ok) {
+      state.SkipWithError("a page did not come");
+      return;
+    }
+    const double runs0 = bench::WakeUps(program.Pid()), cpu0 = CpuSeconds(program.Pid());
+    const double wall0 = NowSeconds();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double wall = NowSeconds() - wall0;
+    state.counters["wakeups_per_s"] = (bench::WakeUps(program.Pid()) - runs0) / wall;
+    state.counters["cpu_percent"] = 100.0 * (CpuSeconds(program.Pid()) - cpu0) / wall;
+    state.SetIterationTime(seconds);
+    kill(program.Pid(), SIGTERM);
+    program.WaitExit();
+  }
+}
+
+void BM_ShippedTitleAtRest(benchmark::State& state, const char* renderer) {
+  ShippedProgram(state, Page::Title, renderer);
+}
+void BM_ShippedMainMenuAtRest(benchmark::State& state, const char* renderer) {
+  ShippedProgram(state, Page::MainMenu, renderer);
+}
+void BM_ShippedFieldAtRest(benchmark::State& state, const char* renderer) {
+  ShippedProgram(state, Page::Field, renderer);
+}
+void BM_ShippedTwoFades(benchmark::State& state, const char* renderer) {
+  ShippedProgram(state, Page::Fades, renderer);
+}
+
+BENCHMARK_CAPTURE(BM_ShippedTitleAtRest, software, "software")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ShippedMainMenuAtRest, software, "software")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ShippedFieldAtRest, software, "software")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ShippedTwoFades, software, "software")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ShippedTitleAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ShippedMainMenuAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ShippedFieldAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ShippedTwoFades, opengl, "opengl")->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(BM_MainMenuAtRest, software, "software")->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(BM_FormFieldAtRest, software, "software")->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(BM_TwoFades, software, "software")->Iterations(1)->UseManualTime();
