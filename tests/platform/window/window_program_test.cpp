@@ -494,11 +494,29 @@ TEST_F(WindowProgramTest, AHeldKeyFillsThePcsBufferAndTheRestAreDroppedWithTheBe
   for (uint32_t i = 0; i < kHeld; ++i) ASSERT_EQ(program.Command("key Right"), "ok");
   ASSERT_TRUE(program.WaitFor([](const Snapshot& t) { return t.State.KeyBeeps > 0; }, s,
                               "the beep for the keys dropped"));
-  EXPECT_LE(s.State.KeyBeeps, kHeld - 15) << "the buffer keeps 15";
-  // Down, typed again while it finds the buffer still full of Rights.
-  EXPECT_TRUE(PressUntil(
-      "Down", [](const Snapshot& t) { return t.Attr(27, 13) == 0x1E && t.Attr(27, 12) != 0x1E; }, s,
-      "Apply highlighted by Down once the chirps are over"));
+  // Every Right has reached the buffer, or been dropped, once the beeps stop coming.
+  uint32_t beeps = s.State.KeyBeeps;
+  for (int quiet = 0; quiet < 2;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.Dump(s));
+    quiet = s.State.KeyBeeps == beeps ? quiet + 1 : 0;
+    beeps = s.State.KeyBeeps;
+  }
+  EXPECT_LE(beeps, kHeld - 15) << "the buffer keeps 15";
+  // Down is typed again only when it was dropped from the full buffer (one beep more): a Down
+  // the buffer took comes to the menu after the Rights ahead of it, and a second one would go
+  // on past Apply.
+  const auto apply = [](const Snapshot& t) {
+    return t.Attr(27, 13) == 0x1E && t.Attr(27, 12) != 0x1E;
+  };
+  for (int attempt = 0; attempt < 20 && !apply(s); ++attempt) {
+    ASSERT_EQ(program.Command("key Down"), "ok");
+    ASSERT_TRUE(
+        program.WaitFor([&](const Snapshot& t) { return apply(t) || t.State.KeyBeeps > beeps; }, s,
+                        "Down dropped or Apply highlighted by it once the chirps are over"));
+    beeps = s.State.KeyBeeps;
+  }
+  EXPECT_TRUE(apply(s)) << "Apply highlighted by Down";
 }
 
 TEST_F(WindowProgramTest, PointerOverTheMainMenuShowsTheArrow) {

@@ -9,9 +9,28 @@
 namespace windowtest {
 namespace {
 
+// A window can go away while the tree is walked (a window manager's frames come and go, SDL
+// makes windows of its own): a request about it then fails with BadWindow, which Xlib's default
+// handler would answer by ending the test's process. Other errors still go to that handler.
+XErrorHandler previous_handler = nullptr;
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return previous_handler ? previous_handler(display, error) : 0;
+}
+
+::Window FindNamedBelow(Display* display, ::Window parent, const std::string& title);
+
 // The first shown window of the title at or below parent (a window manager puts the program's
 // window inside a frame of its own).
 ::Window FindNamed(Display* display, ::Window parent, const std::string& title) {
+  previous_handler = XSetErrorHandler(IgnoreVanishedWindows);
+  const ::Window found = FindNamedBelow(display, parent, title);
+  XSync(display, False);
+  XSetErrorHandler(previous_handler);
+  return found;
+}
+
+::Window FindNamedBelow(Display* display, ::Window parent, const std::string& title) {
   char* name = nullptr;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, parent, &attributes) && attributes.map_state == IsViewable &&
@@ -24,7 +43,8 @@ namespace {
   unsigned count = 0;
   ::Window found = 0;
   if (XQueryTree(display, parent, &root, &up, &children, &count)) {
-    for (unsigned i = 0; i < count && !found; ++i) found = FindNamed(display, children[i], title);
+    for (unsigned i = 0; i < count && !found; ++i)
+      found = FindNamedBelow(display, children[i], title);
     if (children) XFree(children);
   }
   return found;
