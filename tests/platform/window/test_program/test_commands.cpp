@@ -186,14 +186,20 @@ void TestWindowHost::RunTestCommand(const std::string& line) {
 
 // The program's thread: what the window's thread asked for.
 void TestWindowHost::AtFramePoint() {
+  // A dump asked for while the last one was being answered has its wake-up taken by that
+  // answer's wait, and a program waiting for input alone would sleep on past it: look again
+  // until none is wanted.
   bool capture, hold;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    capture = capture_wanted_;
-    capture_wanted_ = false;
-    hold = hold_black_;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      capture = capture_wanted_;
+      capture_wanted_ = false;
+      hold = hold_black_;
+    }
+    if (!capture) break;
+    CaptureState();
   }
-  if (capture) CaptureState();
   if (!hold) return;
   const uint8_t* dac = pc::DacColours();
   for (int i = 0; i < 768; ++i)
