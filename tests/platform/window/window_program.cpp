@@ -179,13 +179,28 @@ WindowManager::WindowManager(const std::string& display_name) {
     _exit(127);
   }
   if (pid_ < 0) return;
-  // Running once it owns the window manager's selection of the screen.
+  // Running once it manages a window: owning the screen's window manager selection is not
+  // enough, as a window mapped while openbox still starts may never be shown. A probe window is
+  // mapped until openbox takes it into a frame of its own.
   Display* display = XOpenDisplay(display_name.c_str());
   if (!display) return;
-  const Atom selection = XInternAtom(display, "WM_S0", False);
-  for (int waited = 0; waited < 10000 && !ok_; waited += 50) {
-    ok_ = XGetSelectionOwner(display, selection) != None;
-    if (!ok_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const ::Window root = DefaultRootWindow(display);
+  const uint64_t end = NowMs() + 10000;
+  while (!ok_ && NowMs() < end) {
+    const ::Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(display, probe);
+    XSync(display, False);
+    for (int waited = 0; waited < 1000 && !ok_; waited += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ::Window tree_root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display, probe, &tree_root, &parent, &children, &count)) {
+        if (children) XFree(children);
+        ok_ = parent != root;
+      }
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
   }
   XCloseDisplay(display);
 }
