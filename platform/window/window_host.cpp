@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -44,7 +45,11 @@ WindowHost::WindowHost()
 }
 
 WindowHost::~WindowHost() {
-  if (program_.joinable()) program_.join();
+  // The program still runs only when a library ends the process under it: the X library does
+  // when the display goes away or the window is destroyed by another client. Waiting for the
+  // program, asleep until input that will never come, would leave the process hanging for
+  // ever; it ends at once, as for a closed window.
+  if (program_.joinable()) std::_Exit(1);
   speaker_.Close();
   video_.Close();
   SDL_Quit();

@@ -833,6 +833,44 @@ TEST(WindowProgramWithoutDisplay, NamesTheTerminalProgramAndEndsWithOne) {
       << program.ErrorOutput();
 }
 
+// The window system gone from under the program: the X server ends (a session logged out), or
+// another client destroys the program's window. The X library ends the process; it ends with 1,
+// as for a closed window, instead of hanging with its program asleep.
+TEST(WindowProgramLosingItsWindow, EndsWithOne) {
+  const struct {
+    const char* Name;
+    bool DisplayEnds;
+    const char* Said;
+  } cases[] = {
+      {"the X server ends", true, "X connection to"},
+      {"another client destroys the window", false, "X Error of failed request"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto display = std::make_unique<VirtualDisplay>();
+    ASSERT_TRUE(display->Ok());
+    const std::string x = display->Name();
+    ProgramOptions options;
+    options.Display = x;
+    options.AudioDriver = "dummy";
+    options.Control = false;
+    WindowProgram program(options);
+    windowtest::ScreenRect place;
+    bool shown = false;
+    for (int i = 0; i < 300 && !shown && program.Running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      shown = windowtest::FindWindow(x, "VeQ Application Generator", place);
+    }
+    ASSERT_TRUE(shown) << program.ErrorOutput();
+    if (c.DisplayEnds)
+      display.reset();
+    else
+      ASSERT_TRUE(windowtest::DestroyWindow(x, "VeQ Application Generator"));
+    EXPECT_EQ(program.WaitExit(20000), 1);
+    EXPECT_NE(program.ErrorOutput().find(c.Said), std::string::npos) << program.ErrorOutput();
+  }
+}
+
 // The seven screens on the road of one application, each written as a PNG into the build
 // folder. The form is filled in with "1" for every field (a field that refuses it gets "A").
 TEST_F(WindowProgramTest, SevenScreensAsTheWindowShowsThem) {

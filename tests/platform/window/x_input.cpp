@@ -150,4 +150,16 @@ bool FindWindow(const std::string& display_name, const std::string& title, Scree
   return found;
 }
 
+bool DestroyWindow(const std::string& display_name, const std::string& title) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return false;
+  const ::Window window = FindNamed(display, DefaultRootWindow(display), title);
+  if (window) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return window != 0;
+}
+
 }  // namespace windowtest

@@ -33,4 +33,8 @@ bool MovePointerInWindow(const std::string& display, const std::string& title, i
 // shown.
 bool ResizeWindow(const std::string& display, const std::string& title, int width, int height);
 
+// Destroys the window of that title from another client, as a tool that kills windows does;
+// false when none is shown.
+bool DestroyWindow(const std::string& display, const std::string& title);
+
 }  // namespace windowtest
