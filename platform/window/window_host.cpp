@@ -1,5 +1,7 @@
 #include "platform/window/window_host.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
@@ -29,6 +32,32 @@ uint8_t ButtonBit(uint8_t sdl_button) {
       return pc::kMiddleButton;
     default:
       return 0;
+  }
+}
+
+// SDL makes SIGINT and SIGTERM a request to quit, which ends the program as a closed window
+// does. The signal is noted on its way to SDL's handler, so that the program then ends with
+// 128 + the signal, as every signal that ends it does.
+volatile sig_atomic_t quit_signal = 0;
+struct sigaction sdl_actions[2];  // SDL's own, for SIGINT and SIGTERM
+
+void NoteQuitSignal(int sig) {
+  quit_signal = sig;
+  const struct sigaction& sdl = sdl_actions[sig == SIGTERM ? 1 : 0];
+  if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) sdl.sa_handler(sig);
+}
+
+void NoteQuitSignals() {
+  const int signals[2] = {SIGINT, SIGTERM};
+  for (int i = 0; i < 2; ++i) {
+    sigaction(signals[i], nullptr, &sdl_actions[i]);
+    // Where SDL left a signal alone, its default action already ends with 128 + it.
+    if ((sdl_actions[i].sa_flags & SA_SIGINFO) || sdl_actions[i].sa_handler == SIG_DFL ||
+        sdl_actions[i].sa_handler == SIG_IGN)
+      continue;
+    struct sigaction noted = sdl_actions[i];
+    noted.sa_handler = NoteQuitSignal;
+    sigaction(signals[i], &noted, nullptr);
   }
 }
 
@@ -56,6 +85,9 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::Open(std::string& error) {
+  // SDL's events first, which set its signal handlers: the quit signals are noted on their way
+  // to them from before the window shows.
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) NoteQuitSignals();
   if (!video_.Open(error)) return false;
   speaker_.Open();  // no audio device: the speaker stays silent
   wake_event_ = SDL_RegisterEvents(1);
@@ -109,7 +141,7 @@ int WindowHost::Run(const pc::MachineConfig& config, void (*entry)()) {
   if (error_text_[0] && ShowsErrorBox())
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "VeQ Application Generator", error_text_,
                              nullptr);
-  return exit_status_;
+  return quit_signal ? pc::kExitSignalBase + quit_signal : exit_status_;
 }
 
 void WindowHost::WakeWindow() {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -698,7 +699,7 @@ TEST_F(WindowProgramTest, NoSoundCardIsQuietUnlessAskedAbout) {
     ASSERT_TRUE(shown) << program.ErrorOutput();
     // Ended as a desktop ends it: SDL makes the signal a request to quit.
     kill(program.Pid(), SIGTERM);
-    EXPECT_EQ(program.WaitExit(), 1);
+    EXPECT_EQ(program.WaitExit(), 128 + SIGTERM);
     if (c.Tells)
       EXPECT_NE(program.ErrorOutput().find("veqapp-window: no sound ("), std::string::npos)
           << program.ErrorOutput();
@@ -815,7 +816,7 @@ TEST_F(WindowProgramTest, ShippedProgramGoesFullScreenFromTheKeyboardQuietly) {
 
     ASSERT_TRUE(program.Running()) << "the program ended on the channel's close";
     kill(program.Pid(), SIGTERM);
-    EXPECT_EQ(program.WaitExit(), 1);
+    EXPECT_EQ(program.WaitExit(), 128 + SIGTERM);
     EXPECT_EQ(program.ErrorOutput(), "");
     char reply[64];
     EXPECT_EQ(read(from[0], reply, sizeof reply), 0) << "the program answered the channel";
@@ -831,6 +832,36 @@ TEST(WindowProgramWithoutDisplay, NamesTheTerminalProgramAndEndsWithOne) {
   EXPECT_EQ(program.WaitExit(), 1);
   EXPECT_NE(program.ErrorOutput().find("run veqapp to use"), std::string::npos)
       << program.ErrorOutput();
+}
+
+// The shipped program on the display, its window shown; false when it never shows.
+bool StartShown(const std::string& display, std::unique_ptr<WindowProgram>& program) {
+  ProgramOptions options;
+  options.Display = display;
+  options.AudioDriver = "dummy";
+  options.Control = false;
+  program = std::make_unique<WindowProgram>(options);
+  windowtest::ScreenRect place;
+  for (int i = 0; i < 300 && program->Running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (windowtest::FindWindow(display, "VeQ Application Generator", place)) return true;
+  }
+  return false;
+}
+
+// A signal ends veqapp-window with 128 + the signal, as it ends veqapp; SIGINT and SIGTERM,
+// which SDL makes a request to quit, too, and quietly.
+TEST(WindowProgramEndedBySignal, EndsWith128AndTheSignal) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ok());
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::unique_ptr<WindowProgram> program;
+    ASSERT_TRUE(StartShown(display.Name(), program)) << program->ErrorOutput();
+    kill(program->Pid(), sig);
+    EXPECT_EQ(program->WaitExit(), 128 + sig);
+    EXPECT_EQ(program->ErrorOutput(), "");
+  }
 }
 
 // The window system gone from under the program: the X server ends (a session logged out), or
@@ -850,24 +881,14 @@ TEST(WindowProgramLosingItsWindow, EndsWithOne) {
     auto display = std::make_unique<VirtualDisplay>();
     ASSERT_TRUE(display->Ok());
     const std::string x = display->Name();
-    ProgramOptions options;
-    options.Display = x;
-    options.AudioDriver = "dummy";
-    options.Control = false;
-    WindowProgram program(options);
-    windowtest::ScreenRect place;
-    bool shown = false;
-    for (int i = 0; i < 300 && !shown && program.Running(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      shown = windowtest::FindWindow(x, "VeQ Application Generator", place);
-    }
-    ASSERT_TRUE(shown) << program.ErrorOutput();
+    std::unique_ptr<WindowProgram> program;
+    ASSERT_TRUE(StartShown(x, program)) << program->ErrorOutput();
     if (c.DisplayEnds)
       display.reset();
     else
       ASSERT_TRUE(windowtest::DestroyWindow(x, "VeQ Application Generator"));
-    EXPECT_EQ(program.WaitExit(20000), 1);
-    EXPECT_NE(program.ErrorOutput().find(c.Said), std::string::npos) << program.ErrorOutput();
+    EXPECT_EQ(program->WaitExit(20000), 1);
+    EXPECT_NE(program->ErrorOutput().find(c.Said), std::string::npos) << program->ErrorOutput();
   }
 }
 
