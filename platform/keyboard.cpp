@@ -37,13 +37,6 @@ uint16_t Pair(uint8_t character, uint8_t scan_code) {
 
 }  // namespace
 
-void ResetKeyboard() {
-  KeyboardState& k = M().Keyboard;
-  k.Head = k.Count = k.PastedInBuffer = 0;
-  k.PasteHead = k.PasteCount = 0;
-  k.Flushes = 0;
-}
-
 bool KeyWaiting() {
   return M().Keyboard.Count > 0;
 }

@@ -136,7 +136,6 @@ void ResetMachine(Host& host, const MachineConfig& config) {
   g_machine.Console.TextAttr = 0x07;
   g_machine.Console.BreakCheck = true;
   detail::ResetVga();
-  detail::ResetKeyboard();
   detail::ResetMouseDriver();
 }
 

@@ -137,7 +137,6 @@ uint64_t NextBlankChange(uint64_t now);
 
 void ResetVga();
 void ResetMouseDriver();
-void ResetKeyboard();
 
 // The keyboard buffer as the BIOS and DOS take from it: a key waiting, the next key (character
 // in the low byte, scan code in the high byte), and emptying it.

@@ -70,9 +70,10 @@ double CpuPercentOver(const WindowProgram& program, double seconds) {
   return 100.0 * (CpuSeconds(program.Pid()) - cpu0) / (NowSeconds() - wall0);
 }
 
-enum class Place { MainMenu, Form, Fades };
+// Where a program is measured: at rest on a page, or through the two fades from the title page.
+enum class Page { Title, MainMenu, Field, Fades };
 
-void WindowCpu(benchmark::State& state, Place place, const char* renderer) {
+void WindowCpu(benchmark::State& state, Page page, const char* renderer) {
   for (auto _ : state) {
     VirtualDisplay display;
     if (!display.Ok()) {
@@ -88,7 +89,7 @@ void WindowCpu(benchmark::State& state, Place place, const char* renderer) {
       return;
     }
     double percent = 0, seconds = 5;
-    if (place == Place::Fades) {
+    if (page == Page::Fades) {
       // Out of the title page and into the main menu: two fades of 0.913 s.
       seconds = 2 * 64 / 70.087;
       if (program.Command("key Return") != "ok") return;
@@ -98,7 +99,7 @@ void WindowCpu(benchmark::State& state, Place place, const char* renderer) {
         state.SkipWithError("the main menu did not appear");
         return;
       }
-      if (place == Place::Form) {
+      if (page == Page::Field) {
         program.Command("key Down");
         if (!PressUntil(program, "Return", PositionMenuScreen, 1700)) {
           state.SkipWithError("the position menu did not appear");
@@ -121,16 +122,14 @@ void WindowCpu(benchmark::State& state, Place place, const char* renderer) {
 }
 
 void BM_MainMenuAtRest(benchmark::State& state, const char* renderer) {
-  WindowCpu(state, Place::MainMenu, renderer);
+  WindowCpu(state, Page::MainMenu, renderer);
 }
 void BM_FormFieldAtRest(benchmark::State& state, const char* renderer) {
-  WindowCpu(state, Place::Form, renderer);
+  WindowCpu(state, Page::Field, renderer);
 }
 void BM_TwoFades(benchmark::State& state, const char* renderer) {
-  WindowCpu(state, Place::Fades, renderer);
+  WindowCpu(state, Page::Fades, renderer);
 }
-
-enum class Page { Title, MainMenu, Field, Fades };
 
 constexpr const char* kTitle = "VeQ Application Generator";
 

@@ -89,9 +89,9 @@ void WebHost::Wait(uint64_t deadline_micros) {
   // A frame point: what changed since the last picture is composed now, or, when a picture was
   // composed in this frame already, at the start of the next one. An unchanged picture is
   // composed again only when its blink phase turns.
-  const bool changed =
-      !schedule_.AnyComposed() || !window::SameSources(window::MachineFrame(), shown_);
-  if (schedule_.DueAtFramePoint(pc::FrameNumber(), changed)) Compose();
+  if (schedule_.DueAtFramePoint(pc::FrameNumber(),
+                                !window::SameSources(window::MachineFrame(), shown_)))
+    Compose();
   OfferReport();
 
   for (;;) {

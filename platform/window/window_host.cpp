@@ -311,8 +311,8 @@ void WindowHost::Wait(uint64_t deadline_micros) {
   // A frame point: what changed since the last picture goes out now, or, when a picture went
   // out in this frame already, at the start of the next one. An unchanged picture goes out
   // again only when its blink phase turns.
-  const bool changed = !schedule_.AnyComposed() || !SameSources(MachineFrame(), handed_sources_);
-  if (schedule_.DueAtFramePoint(pc::FrameNumber(), changed)) PublishPicture();
+  if (schedule_.DueAtFramePoint(pc::FrameNumber(), !SameSources(MachineFrame(), handed_sources_)))
+    PublishPicture();
 
   for (;;) {
     AtFramePoint();
