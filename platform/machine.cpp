@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/bios_data_area.h"
@@ -141,7 +142,10 @@ void ResetMachine(Host& host, const MachineConfig& config) {
 
 int RunProgram(Host& host, const MachineConfig& config, void (*entry)()) {
   ResetMachine(host, config);
-  std::memset(__start_veq_state, 0, static_cast<size_t>(__stop_veq_state - __start_veq_state));
+  // The section's bounds are two distinct objects: their distance is taken as addresses.
+  std::memset(__start_veq_state, 0,
+              reinterpret_cast<uintptr_t>(__stop_veq_state) -
+                  reinterpret_cast<uintptr_t>(__start_veq_state));
   PrepareConsole();
   try {
     entry();

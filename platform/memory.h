@@ -25,7 +25,8 @@ constexpr uint32_t Linear(uint16_t seg, uint16_t off) {
 
 uint8_t PeekB(uint16_t seg, uint16_t off);
 void PokeB(uint16_t seg, uint16_t off, uint8_t value);
-// 16-bit access, low byte first; one store, so a mouse handler never sees half a cell.
+// 16-bit access, low byte first: two byte accesses within one platform call, so a mouse handler
+// (called only between platform calls) never sees half a cell.
 uint16_t PeekW(uint16_t seg, uint16_t off);
 void PokeW(uint16_t seg, uint16_t off, uint16_t value);
 // A block copy (the offset wraps within the segment).

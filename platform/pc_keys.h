@@ -1,8 +1,9 @@
 // The keys of a US PC keyboard and what its keyboard BIOS gives for each: a (character, scan
-// code) pair plain, with Shift, with Ctrl and with Alt, as the enhanced read of INT 16h returns
-// them (an extended key as character 0 and its scan code). Every host maps its own input (a
-// terminal's sequences, SDL's keys, a browser's key events, a test script's key names) onto
-// these keys and takes the pairs from here.
+// code) pair plain, with Shift, with Ctrl and with Alt, as DOS's console delivers them through
+// the keyboard BIOS's standard read (an extended key as character 0 and its scan code, the
+// cursor block's keys too: 48 00h for Up, where the enhanced read would give 48 E0h). Every host
+// maps its own input (a terminal's sequences, SDL's keys, a browser's key events, a test script's
+// key names) onto these keys and takes the pairs from here.
 #pragma once
 
 #include <cstdint>

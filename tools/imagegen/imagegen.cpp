@@ -125,137 +125,164 @@ struct Row {
   std::u32string Cells;
 };
 
+// What a source holds as it is read: its name, its legend and its two layers' rows.
+struct Source {
+  enum class Part { None, Legend, Glyphs, Colours };
+  std::string Path;
+  Part Current = Part::None;
+  std::string Name;
+  int NameLine = 0;
+  int Legend[128];
+  int LegendLine[128];
+  std::vector<Row> Glyphs, Colours;
+
+  explicit Source(const std::string& path) : Path(path) {
+    for (int k = 0; k < 128; ++k) Legend[k] = -1, LegendLine[k] = 0;
+  }
+};
+
+// A "|...|" row of the layer being read.
+void ReadRow(Source& source, const std::string& line, int line_number) {
+  const std::string& path = source.Path;
+  if (source.Current != Source::Part::Glyphs && source.Current != Source::Part::Colours)
+    Fail(path, line_number, "a row outside the \"glyphs\" and \"colours\" layers");
+  Row row{line_number, {}};
+  std::u32string text;
+  if (!DecodeUtf8(line, text)) Fail(path, line_number, "the line is not valid UTF-8");
+  bool glyphs = source.Current == Source::Part::Glyphs;
+  std::vector<Row>& layer = glyphs ? source.Glyphs : source.Colours;
+  std::string row_name = std::string(glyphs ? "glyph" : "colour") + " row ";
+  int number = static_cast<int>(layer.size()) + 1;
+  if (text.size() < 2 || text.back() != U'|')
+    Fail(path, line_number, row_name + std::to_string(number) + " does not end with \"|\"");
+  row.Cells = text.substr(1, text.size() - 2);
+  if (static_cast<int>(row.Cells.size()) != kColumns)
+    Fail(path, line_number,
+         row_name + std::to_string(number) + " is " + std::to_string(row.Cells.size()) +
+             " cells wide, expected " + std::to_string(kColumns));
+  if (number > kRows)
+    Fail(path, line_number,
+         std::string("more than ") + std::to_string(kRows) + " " + (glyphs ? "glyph" : "colour") +
+             " rows");
+  layer.push_back(row);
+}
+
+// A legend line: key, blank, attribute in hex, note.
+void ReadLegendLine(Source& source, const std::string& line, int line_number) {
+  const std::string& path = source.Path;
+  unsigned char key = static_cast<unsigned char>(line[0]);
+  if (key <= ' ' || key >= 127 || line.size() < 4 || line[1] != ' ')
+    Fail(path, line_number, "a legend line is: key, blank, attribute in hex, note");
+  std::string value;
+  std::istringstream(line.substr(2)) >> value;
+  if (value.size() == 3 && (value[2] == 'h' || value[2] == 'H')) value.pop_back();
+  if (value.size() != 2 || !isxdigit(static_cast<unsigned char>(value[0])) ||
+      !isxdigit(static_cast<unsigned char>(value[1])))
+    Fail(path, line_number,
+         "the attribute of key '" + std::string(1, key) + "' is not two hex digits");
+  int attribute = std::stoi(value, nullptr, 16);
+  if (attribute & 0x80)
+    Fail(path, line_number,
+         "key '" + std::string(1, key) + "' is " + Hex(attribute) +
+             ", which sets bit 7 (blink or bright background)");
+  if (source.Legend[key] >= 0)
+    Fail(path, line_number,
+         "key '" + std::string(1, key) + "' is already defined on line " +
+             std::to_string(source.LegendLine[key]));
+  source.Legend[key] = attribute;
+  source.LegendLine[key] = line_number;
+}
+
+// A line that names the image or starts a part; false for any other line.
+bool ReadHeading(Source& source, const std::string& line, int line_number) {
+  const std::string& path = source.Path;
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  if (word == "image" && line.find(' ') != std::string::npos) {
+    std::string name, rest;
+    words >> name;
+    if (!IsIdentifier(name) || (words >> rest))
+      Fail(path, line_number, "\"image\" takes one C++ name");
+    if (source.NameLine) Fail(path, line_number, "a second \"image\" line");
+    source.Name = name;
+    source.NameLine = line_number;
+  } else if (line == "legend") {
+    source.Current = Source::Part::Legend;
+  } else if (line == "glyphs") {
+    if (!source.Glyphs.empty()) Fail(path, line_number, "a second \"glyphs\" layer");
+    source.Current = Source::Part::Glyphs;
+  } else if (line == "colours") {
+    if (!source.Colours.empty()) Fail(path, line_number, "a second \"colours\" layer");
+    source.Current = Source::Part::Colours;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The name and both layers are all there, each layer 25 rows.
+void CheckComplete(const Source& source) {
+  const std::string& path = source.Path;
+  if (!source.NameLine) Fail(path, 0, "no \"image NAME\" line");
+  if (source.Glyphs.size() != static_cast<size_t>(kRows))
+    Fail(path, source.Glyphs.empty() ? 0 : source.Glyphs.back().Line,
+         "the glyph layer has " + std::to_string(source.Glyphs.size()) + " rows, expected " +
+             std::to_string(kRows));
+  if (source.Colours.size() != static_cast<size_t>(kRows))
+    Fail(path, source.Colours.empty() ? 0 : source.Colours.back().Line,
+         "the colour layer has " + std::to_string(source.Colours.size()) + " rows, expected " +
+             std::to_string(kRows));
+}
+
+// The cells: each glyph's code page 437 code with its colour key's attribute.
+Image Compose(const Source& source) {
+  Image image;
+  image.Path = source.Path;
+  image.Name = source.Name;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      char32_t glyph = source.Glyphs[r].Cells[c];
+      int code = pc::UnicodeToCp437(glyph);
+      if (code < 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(glyph));
+        Fail(source.Path, source.Glyphs[r].Line,
+             "column " + std::to_string(c + 1) + ": " + text + " has no code page 437 code");
+      }
+      char32_t key = source.Colours[r].Cells[c];
+      if (key >= 128 || source.Legend[key] < 0)
+        Fail(source.Path, source.Colours[r].Line,
+             "column " + std::to_string(c + 1) + ": colour key '" +
+                 (key < 128 ? std::string(1, static_cast<char>(key)) : std::string("?")) +
+                 "' is not in the legend");
+      image.Cells[(r * kColumns + c) * 2] = static_cast<uint8_t>(code);
+      image.Cells[(r * kColumns + c) * 2 + 1] = static_cast<uint8_t>(source.Legend[key]);
+    }
+  }
+  return image;
+}
+
 Image ReadSource(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Fail(path, 0, "cannot open the file");
-
-  enum class Part { None, Legend, Glyphs, Colours } part = Part::None;
-  Image image;
-  image.Path = path;
-  int name_line = 0;
-  int legend[128];
-  int legend_line[128];
-  for (int k = 0; k < 128; ++k) legend[k] = -1, legend_line[k] = 0;
-  std::vector<Row> glyphs, colours;
-
+  Source source(path);
   std::string raw;
   int line_number = 0;
   while (std::getline(in, raw)) {
     ++line_number;
     std::string line = Trimmed(raw);
     if (line.empty() || line[0] == '#') continue;
-
     if (line[0] == '|') {
-      if (part != Part::Glyphs && part != Part::Colours)
-        Fail(path, line_number, "a row outside the \"glyphs\" and \"colours\" layers");
-      Row row{line_number, {}};
-      std::u32string text;
-      if (!DecodeUtf8(line, text)) Fail(path, line_number, "the line is not valid UTF-8");
-      std::vector<Row>& layer = part == Part::Glyphs ? glyphs : colours;
-      const char* layer_name = part == Part::Glyphs ? "glyph" : "colour";
-      int number = static_cast<int>(layer.size()) + 1;
-      if (text.size() < 2 || text.back() != U'|')
-        Fail(path, line_number,
-             std::string(layer_name) + " row " + std::to_string(number) +
-                 " does not end with \"|\"");
-      row.Cells = text.substr(1, text.size() - 2);
-      if (static_cast<int>(row.Cells.size()) != kColumns)
-        Fail(path, line_number,
-             std::string(layer_name) + " row " + std::to_string(number) + " is " +
-                 std::to_string(row.Cells.size()) + " cells wide, expected " +
-                 std::to_string(kColumns));
-      if (number > kRows)
-        Fail(path, line_number,
-             std::string("more than ") + std::to_string(kRows) + " " + layer_name + " rows");
-      layer.push_back(row);
-      continue;
-    }
-
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    if (word == "image" && line.find(' ') != std::string::npos) {
-      std::string name, rest;
-      words >> name;
-      if (!IsIdentifier(name) || (words >> rest))
-        Fail(path, line_number, "\"image\" takes one C++ name");
-      if (name_line) Fail(path, line_number, "a second \"image\" line");
-      image.Name = name;
-      name_line = line_number;
-      continue;
-    }
-    if (line == "legend") {
-      part = Part::Legend;
-      continue;
-    }
-    if (line == "glyphs") {
-      if (!glyphs.empty()) Fail(path, line_number, "a second \"glyphs\" layer");
-      part = Part::Glyphs;
-      continue;
-    }
-    if (line == "colours") {
-      if (!colours.empty()) Fail(path, line_number, "a second \"colours\" layer");
-      part = Part::Colours;
-      continue;
-    }
-    if (part == Part::Legend) {
-      unsigned char key = static_cast<unsigned char>(line[0]);
-      if (key <= ' ' || key >= 127 || line.size() < 4 || line[1] != ' ')
-        Fail(path, line_number, "a legend line is: key, blank, attribute in hex, note");
-      std::string value;
-      std::istringstream(line.substr(2)) >> value;
-      if (value.size() == 3 && (value[2] == 'h' || value[2] == 'H')) value.pop_back();
-      if (value.size() != 2 || !isxdigit(static_cast<unsigned char>(value[0])) ||
-          !isxdigit(static_cast<unsigned char>(value[1])))
-        Fail(path, line_number,
-             "the attribute of key '" + std::string(1, key) + "' is not two hex digits");
-      int attribute = std::stoi(value, nullptr, 16);
-      if (attribute & 0x80)
-        Fail(path, line_number,
-             "key '" + std::string(1, key) + "' is " + Hex(attribute) +
-                 ", which sets bit 7 (blink or bright background)");
-      if (legend[key] >= 0)
-        Fail(path, line_number,
-             "key '" + std::string(1, key) + "' is already defined on line " +
-                 std::to_string(legend_line[key]));
-      legend[key] = attribute;
-      legend_line[key] = line_number;
-      continue;
-    }
-    Fail(path, line_number, "unexpected line \"" + line + "\"");
-  }
-
-  if (!name_line) Fail(path, 0, "no \"image NAME\" line");
-  if (glyphs.size() != static_cast<size_t>(kRows))
-    Fail(path, glyphs.empty() ? 0 : glyphs.back().Line,
-         "the glyph layer has " + std::to_string(glyphs.size()) + " rows, expected " +
-             std::to_string(kRows));
-  if (colours.size() != static_cast<size_t>(kRows))
-    Fail(path, colours.empty() ? 0 : colours.back().Line,
-         "the colour layer has " + std::to_string(colours.size()) + " rows, expected " +
-             std::to_string(kRows));
-
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      char32_t glyph = glyphs[r].Cells[c];
-      int code = pc::UnicodeToCp437(glyph);
-      if (code < 0) {
-        char text[16];
-        std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(glyph));
-        Fail(path, glyphs[r].Line,
-             "column " + std::to_string(c + 1) + ": " + text + " has no code page 437 code");
-      }
-      char32_t key = colours[r].Cells[c];
-      if (key >= 128 || legend[key] < 0)
-        Fail(path, colours[r].Line,
-             "column " + std::to_string(c + 1) + ": colour key '" +
-                 (key < 128 ? std::string(1, static_cast<char>(key)) : std::string("?")) +
-                 "' is not in the legend");
-      image.Cells[(r * kColumns + c) * 2] = static_cast<uint8_t>(code);
-      image.Cells[(r * kColumns + c) * 2 + 1] = static_cast<uint8_t>(legend[key]);
+      ReadRow(source, line, line_number);
+    } else if (!ReadHeading(source, line, line_number)) {
+      if (source.Current != Source::Part::Legend)
+        Fail(path, line_number, "unexpected line \"" + line + "\"");
+      ReadLegendLine(source, line, line_number);
     }
   }
-  return image;
+  CheckComplete(source);
+  return Compose(source);
 }
 
 std::string BaseName(const std::string& path) {
