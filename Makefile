@@ -72,7 +72,7 @@ web: deps
 
 # Serves the web page on this machine only, at the address it prints.
 serve: web
-	/usr/bin/python3 platform/web/serve.py build/web
+	/usr/bin/python3 hosts/web/serve.py build/web
 
 build-tests: deps-test
 	cmake --preset default -DBUILD_TESTING=ON

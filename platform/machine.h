@@ -1,9 +1,10 @@
 // The whole virtual PC: its start state, the host that drives it, and a run of a program on it.
 //
 // Layer: the virtual PC (platform/, library veq_platform), the lowest; it includes nothing
-// above it. The system calls it through memory, ports and interrupts; the hosts
-// (platform/headless, terminal, window, web) drive it through host.h, show what it holds
-// through one display snapshot (display.h) and give it keys from one table (pc_keys.h).
+// above it, no host included. The system calls it through memory, ports and interrupts; the
+// hosts (hosts/headless, hosts/terminal, hosts/window, hosts/web) drive it through host.h, show
+// what it holds through one display snapshot (display.h) and give it keys from one table
+// (pc_keys.h).
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "app/program_flow.h"
+#include "hosts/web/web_host.h"
 #include "platform/machine.h"
-#include "platform/web/web_host.h"
 
 namespace {
 

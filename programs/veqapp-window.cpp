@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/program_flow.h"
-#include "platform/command_line.h"
+#include "hosts/window/window_host.h"
 #include "platform/machine.h"
-#include "platform/window/window_host.h"
+#include "programs/command_line.h"
 
 int main(int argc, char** argv) {
   int answered = pc::AnswerCommandLine(pc::Program::Window, argc - 1, argv + 1);

@@ -15,7 +15,7 @@
 
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"
-#include "tests/platform/terminal/pty_terminal.h"
+#include "tests/hosts/terminal/pty_terminal.h"
 #include "tests/support/allocation_count.h"
 
 namespace {

@@ -19,12 +19,12 @@
 
 #include "app/program_flow.h"
 #include "bench/process_clock.h"
+#include "hosts/headless/headless.h"
+#include "hosts/terminal/renderer.h"
 #include "platform/cp437.h"
-#include "platform/headless/headless.h"
 #include "platform/memory.h"
-#include "platform/terminal/renderer.h"
 #include "platform/vga.h"
-#include "tests/platform/terminal/pty_terminal.h"
+#include "tests/hosts/terminal/pty_terminal.h"
 
 namespace {
 

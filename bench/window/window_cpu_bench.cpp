@@ -13,9 +13,9 @@
 
 #include "bench/process_clock.h"
 #include "screen/screen_images.h"
-#include "tests/platform/window/screen_watch.h"
-#include "tests/platform/window/window_program.h"
-#include "tests/platform/window/x_input.h"
+#include "tests/hosts/window/screen_watch.h"
+#include "tests/hosts/window/window_program.h"
+#include "tests/hosts/window/x_input.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
+#include "hosts/pixels/frame.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/window/frame.h"
 #include "screen/screen_images.h"
 
 namespace {

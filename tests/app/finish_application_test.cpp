@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/program_flow.h"
+#include "hosts/headless/headless.h"
 #include "input/cursor.h"
 #include "input/key_reader.h"
 #include "input/line_editor.h"
-#include "platform/headless/headless.h"
 #include "screen/palette_fader.h"
 #include "screen/screen_images.h"
 #include "screen/screen_writer.h"

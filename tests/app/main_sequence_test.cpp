@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/program_flow.h"
+#include "hosts/headless/headless.h"
 #include "platform/console.h"
-#include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "screen/screen_images.h"
 

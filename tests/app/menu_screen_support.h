@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "hosts/headless/headless.h"
 #include "mouse/glyph_pointer.h"
 #include "mouse/mouse_handler.h"
-#include "platform/headless/headless.h"
 #include "screen/screen_images.h"
 
 using Cells = std::array<uint8_t, 4000>;

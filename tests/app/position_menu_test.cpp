@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/program_flow.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/mouse_driver.h"
 #include "screen/screen_images.h"
 

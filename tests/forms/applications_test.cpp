@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/program_flow.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"
 

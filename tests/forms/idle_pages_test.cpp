@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_flow.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "screen/screen_images.h"
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/program_flow.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "screen/screen_images.h"
 #include "tests/forms/application_driver.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/position_menu.h"
 #include "forms/application_record.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"

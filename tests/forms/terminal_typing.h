@@ -8,7 +8,7 @@
 #include <cctype>
 #include <string>
 
-#include "tests/platform/terminal/pty_terminal.h"
+#include "tests/hosts/terminal/pty_terminal.h"
 
 namespace forms_test {
 

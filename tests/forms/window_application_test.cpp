@@ -17,9 +17,9 @@
 
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"
-#include "tests/platform/window/screen_watch.h"
-#include "tests/platform/window/window_program.h"
-#include "tests/platform/window/x_input.h"
+#include "tests/hosts/window/screen_watch.h"
+#include "tests/hosts/window/window_program.h"
+#include "tests/hosts/window/x_input.h"
 #include "tests/support/allocation_count.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "hosts/headless/headless.h"
 #include "platform/console.h"
-#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "screen/screen_writer.h"

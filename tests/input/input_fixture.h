@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "input/cursor.h"
 #include "input/key_reader.h"
 #include "input/line_editor.h"
-#include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/hosts/terminal/pty_terminal.h"
 #include "tests/install/installed_files.h"
-#include "tests/platform/terminal/pty_terminal.h"
 #include "tests/programs/png_facts.h"
 #include "tests/programs/run_program.h"
 

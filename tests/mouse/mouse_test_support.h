@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "hosts/headless/headless.h"
 #include "mouse/glyph_pointer.h"
 #include "mouse/mouse_handler.h"
-#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/registers.h"

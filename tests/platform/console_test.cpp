@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "hosts/headless/headless.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"

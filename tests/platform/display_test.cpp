@@ -2,8 +2,8 @@
 // palette hold, taken at once.
 #include <gtest/gtest.h>
 
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
-#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/console.h"
-#include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/ports.h"

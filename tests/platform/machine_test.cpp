@@ -1,7 +1,7 @@
 // Start state of the virtual PC, its memory and the A000h window onto the font plane.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"

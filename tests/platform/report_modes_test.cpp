@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/text_file.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/console.h"
-#include "platform/headless/headless.h"
 #include "platform/text_file.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless/file_access.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/file_access.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/text_file.h"
 

@@ -1,8 +1,8 @@
 // The VGA's colour registers, the input status register's timing and the video BIOS answers.
 #include <gtest/gtest.h>
 
+#include "hosts/headless/headless.h"
 #include "platform/clock.h"
-#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"

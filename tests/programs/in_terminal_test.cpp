@@ -2,7 +2,7 @@
 // and leaves the terminal as it found it (no raw mode, no alternate screen, no modes).
 #include <gtest/gtest.h>
 
-#include "tests/platform/terminal/pty_terminal.h"
+#include "tests/hosts/terminal/pty_terminal.h"
 
 namespace programs_test {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/clock.h"
-#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/vga.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "screen/screen_writer.h"

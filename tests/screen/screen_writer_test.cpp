@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "hosts/headless/headless.h"
 #include "platform/clock.h"
-#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"

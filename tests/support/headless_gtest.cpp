@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 
 namespace {
 

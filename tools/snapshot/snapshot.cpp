@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/program_flow.h"
+#include "hosts/headless/headless.h"
+#include "hosts/pixels/frame.h"
 #include "platform/console.h"
-#include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "platform/window/frame.h"
 #include "tools/snapshot/png.h"
 
 namespace {

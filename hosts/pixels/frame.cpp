@@ -1,0 +1,126 @@
+#include "hosts/pixels/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/memory.h"
+#include "platform/vga.h"
+
+namespace window {
+
+CursorLines CursorScanLines(uint8_t start, uint8_t end, uint8_t char_height) {
+  int height = char_height ? char_height : kCellHeight;
+  int first = start & 0x1F, last = end & 0x1F;
+  if (start & 0x20) return {false, 0, 0};
+  // The BIOS sets cursors in the shapes of the 8-line character box; on taller characters the
+  // VGA BIOS stretches them, keeping an underline on the two lines above the cell's last one.
+  if (height > 8 && first < 8 && last < 8 && first <= last) {
+    bool underline = last == 7;
+    first = underline && first == 6 ? height - 3 : first * height / 8;
+    last = underline ? height - 2 : (last + 1) * height / 8 - 1;
+  }
+  if (first > last || first >= kCellHeight) return {false, 0, 0};
+  return {true, first, std::min(last, kCellHeight - 1)};
+}
+
+uint32_t DacRgb(const uint8_t* dac, int index) {
+  const uint8_t* rgb = dac + (index & 0xFF) * 3;
+  auto eight = [](uint8_t six) { return static_cast<uint32_t>((six & 63) * 255 / 63); };
+  return 0xFF000000u | (eight(rgb[0]) << 16) | (eight(rgb[1]) << 8) | eight(rgb[2]);
+}
+
+bool DrawFrame(const TextFrame& frame, uint32_t* pixels) {
+  uint32_t colour[16];
+  for (int i = 0; i < 16; ++i) colour[i] = DacRgb(frame.Dac, frame.Palette[i]);
+  const bool text_shown = (frame.FrameNumber / kTextBlinkFrames) % 2 == 0;
+  bool blinks = false;
+
+  for (int row = 0; row < kRows; ++row) {
+    const uint8_t* cells = frame.Text + row * kColumns * 2;
+    uint32_t* row_pixels = pixels + row * kCellHeight * kFrameWidth;
+    for (int column = 0; column < kColumns; ++column) {
+      const uint8_t code = cells[column * 2];
+      const uint8_t attr = cells[column * 2 + 1];
+      // Attribute bit 7 blinks: in the off phase the character takes its background colour.
+      const uint32_t bg = colour[(attr >> 4) & 7];
+      uint32_t fg = colour[attr & 15];
+      if (attr & 0x80) {
+        blinks = true;
+        if (!text_shown) fg = bg;
+      }
+      // Line-drawing codes C0h..DFh carry their 8th dot into the 9th column, so that frames join.
+      const bool line_graphics = code >= 0xC0 && code <= 0xDF;
+      const uint8_t* glyph = frame.Font + code * 32;
+      uint32_t* out = row_pixels + column * kCellWidth;
+      for (int s = 0; s < kCellHeight; ++s, out += kFrameWidth) {
+        const unsigned bits = glyph[s];
+        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80u >> x)) ? fg : bg;
+        out[8] = line_graphics && (bits & 1) ? fg : bg;
+      }
+    }
+  }
+
+  const CursorLines cursor = CursorScanLines(frame.CursorStart, frame.CursorEnd, frame.CharHeight);
+  if (cursor.Visible && frame.CursorColumn < kColumns && frame.CursorRow < kRows) {
+    blinks = true;
+    if ((frame.FrameNumber / kCursorBlinkFrames) % 2 == 0) {
+      const uint8_t attr = frame.Text[(frame.CursorRow * kColumns + frame.CursorColumn) * 2 + 1];
+      const uint32_t fg = colour[attr & 15];
+      uint32_t* out = pixels + (frame.CursorRow * kCellHeight + cursor.First) * kFrameWidth +
+                      frame.CursorColumn * kCellWidth;
+      for (int s = cursor.First; s <= cursor.Last; ++s, out += kFrameWidth)
+        std::fill(out, out + kCellWidth, fg);
+    }
+  }
+  return blinks;
+}
+
+TextFrame MachineFrame() {
+  const pc::Display d = pc::CurrentDisplay();
+  TextFrame frame{};
+  frame.Text = d.Text;
+  frame.Font = d.Font;
+  frame.Dac = d.Dac;
+  std::memcpy(frame.Palette, d.Palette, sizeof frame.Palette);
+  frame.CursorColumn = d.Cursor.Column;
+  frame.CursorRow = d.Cursor.Row;
+  frame.CursorEnd = d.Cursor.EndLine;
+  frame.CursorStart = d.Cursor.StartLine;
+  frame.CharHeight = d.CharHeight;
+  frame.FrameNumber = d.FrameNumber;
+  return frame;
+}
+
+namespace {
+
+void CursorBytes(const TextFrame& frame, uint8_t* bytes) {
+  bytes[0] = frame.CursorColumn;
+  bytes[1] = frame.CursorRow;
+  bytes[2] = frame.CursorStart;
+  bytes[3] = frame.CursorEnd;
+  bytes[4] = frame.CharHeight;
+}
+
+}  // namespace
+
+void CopySources(const TextFrame& frame, FrameSources& sources) {
+  std::memcpy(sources.Text, frame.Text, sizeof sources.Text);
+  std::memcpy(sources.Dac, frame.Dac, sizeof sources.Dac);
+  std::memcpy(sources.Palette, frame.Palette, sizeof sources.Palette);
+  std::memcpy(sources.Font, frame.Font, sizeof sources.Font);
+  CursorBytes(frame, sources.Cursor);
+}
+
+bool SameSources(const TextFrame& frame, const FrameSources& sources) {
+  uint8_t cursor[5];
+  CursorBytes(frame, cursor);
+  return std::memcmp(sources.Text, frame.Text, sizeof sources.Text) == 0 &&
+         std::memcmp(sources.Dac, frame.Dac, sizeof sources.Dac) == 0 &&
+         std::memcmp(sources.Palette, frame.Palette, sizeof sources.Palette) == 0 &&
+         std::memcmp(sources.Font, frame.Font, sizeof sources.Font) == 0 &&
+         std::memcmp(sources.Cursor, cursor, sizeof cursor) == 0;
+}
+
+}  // namespace window

@@ -1,0 +1,197 @@
+#include "hosts/pixels/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace window {
+
+void CellMask::Clear() {
+  std::memset(Cell, 0, sizeof Cell);
+  Any = false;
+}
+
+void CellMask::SetAll() {
+  std::memset(Cell, 1, sizeof Cell);
+  Any = true;
+}
+
+void CellMask::Add(const CellMask& other) {
+  if (!other.Any) return;
+  for (int i = 0; i < kCells; ++i) Cell[i] = Cell[i] || other.Cell[i];
+  Any = true;
+}
+
+namespace {
+
+// The dots of one cell: glyph dots in the foreground, the rest in the background, the ninth
+// column repeating the eighth for the line-drawing codes C0h..DFh; then the cursor's lines.
+void DrawCell(const TextFrame& frame, int cell, bool text_shown, bool cursor, int cursor_first,
+              int cursor_last, IndexedPicture& picture) {
+  const uint8_t code = frame.Text[cell * 2];
+  const uint8_t attr = frame.Text[cell * 2 + 1];
+  const uint8_t bg = (attr >> 4) & 7;
+  const uint8_t fg = (attr & 0x80) && !text_shown ? bg : attr & 15;
+  const bool line_graphics = code >= 0xC0 && code <= 0xDF;
+  const uint8_t* glyph = frame.Font + code * 32;
+  uint8_t* out =
+      picture.Dots + (cell / kColumns) * kCellHeight * kFrameWidth + (cell % kColumns) * kCellWidth;
+  for (int s = 0; s < kCellHeight; ++s, out += kFrameWidth) {
+    if (cursor && s >= cursor_first && s <= cursor_last) {
+      std::memset(out, attr & 15, kCellWidth);
+      continue;
+    }
+    const unsigned bits = glyph[s];
+    for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80u >> x)) ? fg : bg;
+    out[8] = line_graphics && (bits & 1) ? fg : bg;
+  }
+}
+
+}  // namespace
+
+bool UpdatePicture(const TextFrame& frame, IndexedPicture& picture, PictureSources& sources,
+                   CellMask& changed) {
+  changed.Clear();
+  const bool text_shown = (frame.FrameNumber / kTextBlinkFrames) % 2 == 0;
+  const CursorLines lines = CursorScanLines(frame.CursorStart, frame.CursorEnd, frame.CharHeight);
+  const bool cursor_on_screen =
+      lines.Visible && frame.CursorColumn < kColumns && frame.CursorRow < kRows;
+  const bool cursor_drawn = cursor_on_screen && (frame.FrameNumber / kCursorBlinkFrames) % 2 == 0;
+  const int cursor_cell = frame.CursorRow * kColumns + frame.CursorColumn;
+
+  bool glyph_changed[256];
+  for (int code = 0; code < 256; ++code)
+    glyph_changed[code] = !sources.Valid || std::memcmp(frame.Font + code * 32,
+                                                        sources.Font + code * 32, kCellHeight) != 0;
+  const bool blink_turned = !sources.Valid || sources.TextShown != text_shown;
+  const bool cursor_moved =
+      !sources.Valid || sources.CursorDrawn != cursor_drawn ||
+      (cursor_drawn && (sources.CursorCell != cursor_cell || sources.CursorFirst != lines.First ||
+                        sources.CursorLast != lines.Last));
+  bool blinks = cursor_on_screen;
+  for (int cell = 0; cell < kCells; ++cell) {
+    const uint8_t code = frame.Text[cell * 2], attr = frame.Text[cell * 2 + 1];
+    blinks = blinks || (attr & 0x80);
+    const bool redraw =
+        !sources.Valid || code != sources.Text[cell * 2] || attr != sources.Text[cell * 2 + 1] ||
+        glyph_changed[code] || ((attr & 0x80) && blink_turned) ||
+        (cursor_moved &&
+         (cell == cursor_cell || (sources.CursorDrawn && cell == sources.CursorCell)));
+    if (!redraw) continue;
+    DrawCell(frame, cell, text_shown, cursor_drawn && cell == cursor_cell, lines.First, lines.Last,
+             picture);
+    changed.Cell[cell] = true;
+    changed.Any = true;
+  }
+
+  std::memcpy(sources.Text, frame.Text, sizeof sources.Text);
+  std::memcpy(sources.Font, frame.Font, sizeof sources.Font);
+  sources.CursorDrawn = cursor_drawn;
+  sources.CursorCell = cursor_cell;
+  sources.CursorFirst = lines.First;
+  sources.CursorLast = lines.Last;
+  sources.TextShown = text_shown;
+  sources.Valid = true;
+  return blinks;
+}
+
+PictureColours ColoursOf(const TextFrame& frame) {
+  PictureColours colours;
+  for (int i = 0; i < 16; ++i) colours.Rgb[i] = DacRgb(frame.Dac, frame.Palette[i]);
+  return colours;
+}
+
+void ColourPicture(const IndexedPicture& picture, const PictureColours& colours, uint32_t* pixels) {
+  for (int i = 0; i < kFramePixels; ++i) pixels[i] = colours.Rgb[picture.Dots[i]];
+}
+
+namespace {
+
+// The taps of one axis: output pixel i of n lies at (i + 0.5) * enlarged / n - 0.5 in the frame
+// enlarged by `scale` (a whole number), between two enlarged dots that stand for frame dots.
+template <typename Tap>
+void BuildTaps(int n, int frame_size, Tap* taps) {
+  const int scale = std::max(1, (n + frame_size - 1) / frame_size);
+  const long enlarged = static_cast<long>(frame_size) * scale;
+  for (int i = 0; i < n; ++i) {
+    // In 1/256ths of an enlarged dot.
+    long at = ((2L * i + 1) * enlarged * 256 / n - 256) / 2;
+    at = std::max(0L, at);
+    long first = at >> 8, second = std::min(first + 1, enlarged - 1);
+    Tap& t = taps[i];
+    t.First = static_cast<uint16_t>(first / scale);
+    t.Second = static_cast<uint16_t>(second / scale);
+    t.Weight = t.First == t.Second ? 0 : static_cast<uint16_t>(at & 255);
+  }
+}
+
+// a and b mixed, b with weight w of 256, each 8-bit channel alone.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
+  if (w == 0 || a == b) return a;
+  const uint32_t v = 256 - w;
+  const uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return 0xFF000000u | rb | g;
+}
+
+}  // namespace
+
+void PictureScaler::SetSize(int w, int h) {
+  if (w == w_ && h == h_) return;
+  w_ = std::clamp(w, 0, kMaxScaledSize);
+  h_ = std::clamp(h, 0, kMaxScaledSize);
+  BuildTaps(w_, kFrameWidth, columns_);
+  BuildTaps(h_, kFrameHeight, rows_);
+  std::fill(row_from_, row_from_ + kRows, -1);
+  std::fill(row_to_, row_to_ + kRows, -1);
+  for (int y = 0; y < h_; ++y)
+    for (int dot : {rows_[y].First, rows_[y].Second}) {
+      const int row = dot / kCellHeight;
+      if (row_from_[row] < 0) row_from_[row] = y;
+      row_to_[row] = y;
+    }
+}
+
+bool PictureScaler::ChangedRows(const CellMask& mask, int& first, int& last) const {
+  first = h_;
+  last = -1;
+  if (!mask.Any) return false;
+  for (int row = 0; row < kRows; ++row) {
+    const bool* cells = mask.Cell + row * kColumns;
+    if (row_from_[row] < 0 || std::find(cells, cells + kColumns, true) == cells + kColumns)
+      continue;
+    first = std::min(first, row_from_[row]);
+    last = std::max(last, row_to_[row]);
+  }
+  return last >= first;
+}
+
+void PictureScaler::ScaleRows(const IndexedPicture& picture, const PictureColours& colours,
+                              int first, int last, uint32_t* out, int pitch) const {
+  const Tap* columns = columns_;
+  for (int y = std::max(first, 0); y <= last && y < h_; ++y, out += pitch) {
+    const Tap& row = rows_[y];
+    const uint8_t* top = picture.Dots + row.First * kFrameWidth;
+    const uint8_t* bottom = picture.Dots + row.Second * kFrameWidth;
+    if (row.Weight == 0) {  // the row lies on one row of dots
+      for (int x = 0; x < w_; ++x) {
+        const uint8_t a = top[columns[x].First], b = top[columns[x].Second];
+        out[x] = a == b ? colours.Rgb[a] : Mix(colours.Rgb[a], colours.Rgb[b], columns[x].Weight);
+      }
+      continue;
+    }
+    for (int x = 0; x < w_; ++x) {
+      const Tap& column = columns[x];
+      const uint8_t a = top[column.First], b = top[column.Second];
+      const uint8_t c = bottom[column.First], d = bottom[column.Second];
+      if (a == b && a == c && a == d) {
+        out[x] = colours.Rgb[a];
+        continue;
+      }
+      const uint32_t upper = Mix(colours.Rgb[a], colours.Rgb[b], column.Weight);
+      const uint32_t lower = Mix(colours.Rgb[c], colours.Rgb[d], column.Weight);
+      out[x] = Mix(upper, lower, row.Weight);
+    }
+  }
+}
+
+}  // namespace window

@@ -1,0 +1,30 @@
+// The colour depth from what the terminal answers at start-up, with the guess from TERM and
+// COLORTERM for what it does not answer:
+//   - DECRQSS for SGR after a direct-colour rendition was set: a terminal that keeps 24-bit
+//     colour reports it back (38:2:...); one that maps it to its palette reports 38;5 or less;
+//   - XTGETTCAP for RGB, Tc (tmux's name) and colors.
+#pragma once
+
+#include <cstdint>
+
+#include "hosts/terminal/renderer.h"
+
+namespace terminal {
+
+// The rendition start-up sets before asking for it: foreground red 1, green 2, blue 3.
+constexpr int kProbeRed = 1, kProbeGreen = 2, kProbeBlue = 3;
+
+struct ColourAnswers {
+  bool Direct = false;      // some answer says 24-bit colour
+  bool Rendition = false;   // the rendition was reported
+  bool Indexed256 = false;  // ... as one of 256 colours
+  long Colors = 0;          // XTGETTCAP colors, 0 when not answered
+};
+
+// A DECRQSS reply's rendition, e.g. "0;38:2::1:2:3" or "38;5;16".
+void TakeRendition(ColourAnswers& answers, const uint8_t* text, int length);
+// An XTGETTCAP reply: known (1+r) or not, and its hex-coded name[=value] pairs.
+void TakeCapability(ColourAnswers& answers, bool known, const uint8_t* text, int length);
+ColourDepth ChooseDepth(const ColourAnswers& answers, ColourDepth guess);
+
+}  // namespace terminal

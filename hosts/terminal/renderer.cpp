@@ -1,0 +1,505 @@
+#include "hosts/terminal/renderer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/display.h"
+
+namespace terminal {
+namespace {
+
+struct Glyph {
+  uint8_t Length;
+  char Bytes[4];
+};
+
+// UTF-8 of every code page 437 glyph.
+struct GlyphTable {
+  Glyph Codes[256];
+  GlyphTable() {
+    for (int i = 0; i < 256; ++i) {
+      Glyph& g = Codes[i];
+      g.Length = static_cast<uint8_t>(pc::EncodeUtf8(pc::kCp437ToUnicode[i], g.Bytes));
+    }
+  }
+};
+
+const GlyphTable& Glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
+// Glyphs that show no foreground pixel: their foreground colour and blinking do not matter.
+bool Blank(uint8_t glyph) {
+  return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
+}
+
+// The decimal digits of n (not negative) at out, most significant first; returns their number.
+int WriteNumber(int n, char* out) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  for (int i = 0; i < len; ++i) out[i] = digits[len - 1 - i];
+  return len;
+}
+
+void AppendNumber(int n, std::string& out) {
+  char digits[12];
+  out.append(digits, static_cast<size_t>(WriteNumber(n, digits)));
+}
+
+// The terminal's colour number (red, green, blue order) of a PC colour (blue, green, red).
+int AnsiColour(int pc_colour) {
+  return (pc_colour & 8) | (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
+}
+
+int NumberLength(int n) {
+  int len = 1;
+  while (n >= 10) n /= 10, ++len;
+  return len;
+}
+
+}  // namespace
+
+void CaptureFrame(Frame& frame) {
+  const pc::Display d = pc::CurrentDisplay();
+  std::memcpy(frame.Text, d.Text, sizeof frame.Text);
+  std::memcpy(frame.Colours, d.Colours, sizeof frame.Colours);
+  frame.CursorColumn = d.Cursor.Column;
+  frame.CursorRow = d.Cursor.Row;
+  frame.CursorStart = d.Cursor.StartLine;
+  frame.CursorEnd = d.Cursor.EndLine;
+}
+
+CursorKind CursorKindOf(const Frame& frame) {
+  int start = frame.CursorStart, end = frame.CursorEnd & 0x1F;
+  if ((start & 0x20) || (start & 0x1F) > end) return CursorKind::Hidden;
+  if (frame.CursorColumn >= kScreenColumns || frame.CursorRow >= kScreenRows)
+    return CursorKind::Hidden;
+  return end - (start & 0x1F) + 1 <= 2 ? CursorKind::Underline : CursorKind::Block;
+}
+
+int Nearest256(uint32_t rgb) {
+  int c[3] = {static_cast<int>(rgb >> 16) & 255, static_cast<int>(rgb >> 8) & 255,
+              static_cast<int>(rgb) & 255};
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  int cube[3], cube_distance = 0;
+  for (int i = 0; i < 3; ++i) {
+    int best = 0;
+    for (int l = 1; l < 6; ++l)
+      if (std::abs(kLevels[l] - c[i]) < std::abs(kLevels[best] - c[i])) best = l;
+    cube[i] = best;
+    int d = kLevels[best] - c[i];
+    cube_distance += d * d;
+  }
+  int average = (c[0] + c[1] + c[2]) / 3;
+  int grey = average < 8 ? 0 : average > 238 ? 23 : (average - 8 + 5) / 10;
+  if (grey > 23) grey = 23;
+  int grey_value = 8 + 10 * grey, grey_distance = 0;
+  for (int v : c) grey_distance += (v - grey_value) * (v - grey_value);
+  if (grey_distance < cube_distance) return 232 + grey;
+  return 16 + 36 * cube[0] + 6 * cube[1] + cube[2];
+}
+
+int Nearest16(uint32_t rgb) {
+  static constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  int best = 0, best_distance = -1;
+  for (int i = 0; i < 16; ++i) {
+    int distance = 0;
+    for (int shift : {16, 8, 0}) {
+      int d = static_cast<int>((rgb >> shift) & 255) - static_cast<int>((kVga[i] >> shift) & 255);
+      distance += d * d;
+    }
+    if (best_distance < 0 || distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+Renderer::Renderer() {
+  Glyphs();
+  std::memset(shown_, 0, sizeof shown_);
+}
+
+void Renderer::Configure(const Capabilities& caps) {
+  caps_ = caps;
+  Invalidate();
+}
+
+void Renderer::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  Invalidate();
+}
+
+void Renderer::Invalidate() {
+  full_ = true;
+  margin_known_ = false;
+  message_shown_ = false;
+  cursor_known_ = visible_known_ = kind_known_ = false;
+  palette_known_ = false;
+  pen_.Valid = false;
+  for (Shown& s : shown_) s.Valid = false;
+}
+
+// The bytes of a cursor move: the shortest of a move right or left on the same row, carriage
+// return, or a full position. Kept apart from the output so that its cost can be weighed first.
+Renderer::Move Renderer::MoveBytes(int column, int row) const {
+  Move m{};
+  auto put = [&m](char c) { m.Bytes[m.Length++] = c; };
+  auto number = [&m](int n) { m.Length += WriteNumber(n, m.Bytes + m.Length); };
+  if (cursor_known_ && row == cursor_y_) {
+    if (column == cursor_x_) return m;
+    if (column == 0) {
+      put('\r');
+      return m;
+    }
+    int distance = column > cursor_x_ ? column - cursor_x_ : cursor_x_ - column;
+    if (NumberLength(distance) + 3 <= NumberLength(row + 1) + NumberLength(column + 1) + 4) {
+      put('\x1b');
+      put('[');
+      if (distance > 1) number(distance);
+      put(column > cursor_x_ ? 'C' : 'D');
+      return m;
+    }
+  }
+  put('\x1b');
+  put('[');
+  if (row > 0 || column > 0) number(row + 1);
+  if (column > 0) {
+    put(';');
+    number(column + 1);
+  }
+  put('H');
+  return m;
+}
+
+void Renderer::AppendMove(int column, int row, std::string& out) const {
+  Move m = MoveBytes(column, row);
+  out.append(m.Bytes, static_cast<size_t>(m.Length));
+}
+
+int Renderer::MoveCost(int column, int row) const {
+  return MoveBytes(column, row).Length;
+}
+
+void Renderer::MoveTo(int column, int row, std::string& out) {
+  AppendMove(column, row, out);
+  cursor_known_ = true;
+  cursor_x_ = column;
+  cursor_y_ = row;
+}
+
+void Renderer::AppendColour(uint32_t code, bool background, std::string& out) const {
+  switch (caps_.Palette ? ColourDepth::Ansi16 : caps_.Colours) {
+    case ColourDepth::Direct:
+      out += background ? "48;2;" : "38;2;";
+      AppendNumber(static_cast<int>(code >> 16), out);
+      out.push_back(';');
+      AppendNumber(static_cast<int>((code >> 8) & 255), out);
+      out.push_back(';');
+      AppendNumber(static_cast<int>(code & 255), out);
+      return;
+    case ColourDepth::Palette256:
+      out += background ? "48;5;" : "38;5;";
+      AppendNumber(static_cast<int>(code), out);
+      return;
+    case ColourDepth::Ansi16: {
+      int ansi = AnsiColour(static_cast<int>(code & 15));
+      AppendNumber((background ? 40 : 30) + (ansi & 8 ? 60 : 0) + (ansi & 7), out);
+      return;
+    }
+  }
+}
+
+void Renderer::SetPen(uint32_t fg, uint32_t bg, bool blink, bool blank, std::string& out) {
+  if (blank && pen_.Valid) {  // a blank keeps whatever foreground is set
+    fg = pen_.Fg;
+    blink = pen_.Blink;
+  }
+  bool set_fg = !pen_.Valid || pen_.Fg != fg;
+  bool set_bg = !pen_.Valid || pen_.Bg != bg;
+  bool set_blink = pen_.Valid ? pen_.Blink != blink : blink;
+  if (!set_fg && !set_bg && !set_blink) return;
+  out += "\x1b[";
+  bool first = true;
+  auto separate = [&] {
+    if (!first) out.push_back(';');
+    first = false;
+  };
+  if (set_fg) {
+    separate();
+    AppendColour(fg, false, out);
+  }
+  if (set_bg) {
+    separate();
+    AppendColour(bg, true, out);
+  }
+  if (set_blink) {
+    separate();
+    out += blink ? "5" : "25";
+  }
+  out.push_back('m');
+  pen_ = {fg, bg, blink, true};
+}
+
+void Renderer::WriteCell(int index, uint8_t glyph, uint32_t fg, uint32_t bg, bool blink,
+                         std::string& out) {
+  SetPen(fg, bg, blink, Blank(glyph), out);
+  const Glyph& g = Glyphs().Codes[glyph];
+  out.append(g.Bytes, g.Length);
+  shown_[index] = {glyph, pen_.Blink, true, pen_.Fg, pen_.Bg};
+  ++cursor_x_;
+  // At the terminal's last column the cursor waits to wrap: its place is no longer sure.
+  if (cursor_x_ >= columns_) cursor_known_ = false;
+}
+
+void Renderer::RenderMessage(std::string& out) {
+  if (message_shown_) return;
+  message_shown_ = true;
+  full_ = true;
+  for (Shown& s : shown_) s.Valid = false;
+  pen_.Valid = false;
+  cursor_known_ = false;
+  out += "\x1b[0m\x1b[2J\x1b[?25l";
+  visible_known_ = true;
+  visible_ = false;
+  char lines[3][64];
+  std::snprintf(lines[0], sizeof lines[0], "This terminal is too small: %d \u00d7 %d.", columns_,
+                rows_);
+  std::snprintf(lines[1], sizeof lines[1], "VeQ needs at least %d \u00d7 %d.", kScreenColumns,
+                kMinimumRows);
+  std::snprintf(lines[2], sizeof lines[2], "Please make it larger.");
+  int count = rows_ >= 3 ? 3 : rows_ < 1 ? 1 : rows_;
+  int top = (rows_ - count) / 2;
+  for (int i = 0; i < count; ++i) {
+    // Characters, not bytes, count for the width (the multiplication sign is two bytes).
+    int bytes = static_cast<int>(std::strlen(lines[i]));
+    int width = 0;
+    int cut = 0;
+    for (int b = 0; b < bytes; ++b) {
+      if ((lines[i][b] & 0xC0) == 0x80) continue;
+      if (width == columns_) break;
+      ++width;
+      cut = b + 1;
+      while (cut < bytes && (lines[i][cut] & 0xC0) == 0x80) ++cut;
+    }
+    int left = (columns_ - width) / 2;
+    out += "\x1b[";
+    AppendNumber(top + i + 1, out);
+    out.push_back(';');
+    AppendNumber(left + 1, out);
+    out.push_back('H');
+    out.append(lines[i], static_cast<size_t>(cut));
+  }
+}
+
+void Renderer::Spaces(int count, std::string& out) {
+  if (count <= 0) return;
+  out.append(static_cast<size_t>(count), ' ');
+  cursor_x_ += count;
+  if (cursor_x_ >= columns_) cursor_known_ = false;
+}
+
+void Renderer::Margins(uint32_t colour, std::string& out) {
+  if (columns_ == kScreenColumns && rows_ <= kScreenRows) return;  // the screen fills it all
+  bool all = !margin_known_ || margin_colour_ != colour;
+  int left = OriginColumn(), right = left + kScreenColumns;
+  int first = rows_ >= kScreenRows ? OriginRow() : 0;
+  int last = rows_ >= kScreenRows ? first + kScreenRows - 1 : rows_ - 1;
+  for (int y = 0; y < rows_ && y < kMarginRows; ++y) {
+    if (!all && margin_drawn_[y]) continue;
+    if (y < first || y > last) {
+      SetPen(colour, colour, false, true, out);
+      MoveTo(0, y, out);
+      Spaces(columns_, out);
+    } else if (left > 0 || right < columns_) {
+      SetPen(colour, colour, false, true, out);
+      if (left > 0) {
+        MoveTo(0, y, out);
+        Spaces(left, out);
+      }
+      if (right < columns_) {
+        MoveTo(right, y, out);
+        Spaces(columns_ - right, out);
+      }
+    }
+    margin_drawn_[y] = true;
+  }
+  margin_known_ = true;
+  margin_colour_ = colour;
+}
+
+void Renderer::Scroll(int top, std::string& out) {
+  int distance = top - top_, rows = ViewRows();
+  int count = distance < 0 ? -distance : distance;
+  // The rows that leave the view are no longer on the terminal.
+  for (int row = top_; row < top_ + rows; ++row) {
+    if (row >= top && row < top + rows && count < rows &&
+        caps_.Cursor != CursorDialect::LinuxConsole)
+      continue;
+    for (int column = 0; column < kScreenColumns; ++column)
+      shown_[row * kScreenColumns + column].Valid = false;
+  }
+  if (count < rows && caps_.Cursor != CursorDialect::LinuxConsole) {
+    // SU / SD move the whole terminal's rows; what comes in is blank (the Linux console has
+    // neither, and redraws instead).
+    out += "\x1b[";
+    if (count > 1) AppendNumber(count, out);
+    out.push_back(distance > 0 ? 'S' : 'T');
+    int from = distance > 0 ? rows - count : 0;
+    for (int y = from; y < from + count && y < kMarginRows; ++y) margin_drawn_[y] = false;
+  }
+  top_ = top;
+}
+
+void Renderer::SetPalette(const Frame& frame, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) {
+    uint32_t rgb = frame.Colours[i] & 0xFFFFFF;
+    if (palette_known_ && palette_[i] == rgb) continue;
+    palette_[i] = rgb;
+    // One entry a sequence: terminals that take several pairs in one differ in how many.
+    out += "\x1b]4;";
+    AppendNumber(AnsiColour(i), out);
+    out += ";rgb:";
+    for (int shift : {16, 8, 0}) {
+      if (shift != 16) out.push_back('/');
+      out.push_back(kHex[(rgb >> (shift + 4)) & 15]);
+      out.push_back(kHex[(rgb >> shift) & 15]);
+    }
+    out += "\x1b\\";
+  }
+  palette_known_ = true;
+}
+
+void Renderer::Cursor(const Frame& frame, std::string& out) {
+  CursorKind kind = CursorKindOf(frame);
+  // A cursor on a row the view does not show is not shown.
+  if (frame.CursorRow < top_ || frame.CursorRow >= top_ + ViewRows()) kind = CursorKind::Hidden;
+  if (kind == CursorKind::Hidden) {
+    if (!visible_known_ || visible_) out += "\x1b[?25l";
+    visible_known_ = true;
+    visible_ = false;
+    return;
+  }
+  MoveTo(OriginColumn() + frame.CursorColumn, OriginRow() + frame.CursorRow, out);
+  if (!kind_known_ || kind_ != kind) {
+    bool underline = kind == CursorKind::Underline;
+    if (caps_.Cursor == CursorDialect::LinuxConsole)
+      out += underline ? "\x1b[?2c" : "\x1b[?4c";
+    else
+      out += underline ? "\x1b[3 q" : "\x1b[1 q";  // blinking, as on the PC
+    kind_known_ = true;
+    kind_ = kind;
+  }
+  if (!visible_known_ || !visible_) out += "\x1b[?25h";
+  visible_known_ = true;
+  visible_ = true;
+}
+
+void Renderer::Render(const Frame& frame, std::string& out) {
+  size_t start = out.size();
+  if (caps_.SynchronizedUpdate) out += "\x1b[?2026h";
+  size_t body = out.size();
+
+  bool black = true;
+  for (uint32_t c : frame.Colours) black &= (c & 0xFFFFFF) == 0;
+  view_.Follow(frame.Text, CursorKindOf(frame) == CursorKind::Hidden ? -1 : frame.CursorRow, black);
+
+  if (TooSmall()) {
+    RenderMessage(out);
+  } else {
+    int top = view_.Top(ViewRows());
+    if (full_) {
+      out += "\x1b[0m\x1b[2J";
+      full_ = false;
+      pen_.Valid = false;
+      cursor_known_ = false;
+      top_ = top;
+    } else if (top != top_) {
+      Scroll(top, out);
+    }
+    if (caps_.Palette) SetPalette(frame, out);
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+      uint32_t rgb = frame.Colours[i] & 0xFFFFFF;
+      colours[i] = caps_.Palette                          ? static_cast<uint32_t>(i)
+                   : caps_.Colours == ColourDepth::Direct ? rgb
+                   : caps_.Colours == ColourDepth::Palette256
+                       ? static_cast<uint32_t>(Nearest256(rgb))
+                       : static_cast<uint32_t>(Nearest16(rgb));
+    }
+    // While the cursor shows, drawing would drag it across the screen: hide it meanwhile where
+    // the terminal does not hold the picture back until the frame is complete.
+    bool hide_while_drawing = !caps_.SynchronizedUpdate && visible_known_ && visible_;
+    size_t before_margins = out.size();
+    Margins(colours[0], out);
+    if (hide_while_drawing && out.size() != before_margins) {
+      out.insert(before_margins, "\x1b[?25l");
+      visible_ = false;
+      hide_while_drawing = false;
+    }
+    int origin_x = OriginColumn(), origin_y = OriginRow();
+    for (int row = top_; row < top_ + ViewRows(); ++row) {
+      for (int column = 0; column < kScreenColumns; ++column) {
+        int index = row * kScreenColumns + column;
+        uint8_t glyph = frame.Text[index * 2], attr = frame.Text[index * 2 + 1];
+        uint32_t fg = colours[attr & 15], bg = colours[(attr >> 4) & 7];
+        bool blink = attr & 0x80;
+        const Shown& s = shown_[index];
+        bool blank = Blank(glyph);
+        if (s.Valid && s.Glyph == glyph && s.Bg == bg &&
+            (blank || (s.Fg == fg && s.Blink == blink)))
+          continue;
+        if (hide_while_drawing) {
+          out += "\x1b[?25l";
+          visible_ = false;
+          hide_while_drawing = false;
+        }
+        int x = origin_x + column, y = origin_y + row;
+        // A short run of unchanged cells between the cursor and this cell may cost less to
+        // write again than a move, when they need no change of colours.
+        bool bridged = false;
+        if (cursor_known_ && cursor_y_ == y && cursor_x_ < x && x - cursor_x_ <= 8) {
+          int cost = 0;
+          bool fits = pen_.Valid;
+          for (int gx = cursor_x_; fits && gx < x; ++gx) {
+            const Shown& g = shown_[index - (x - gx)];
+            fits = g.Valid && g.Bg == pen_.Bg &&
+                   (Blank(g.Glyph) || (g.Fg == pen_.Fg && g.Blink == pen_.Blink));
+            cost += Glyphs().Codes[g.Glyph].Length;
+          }
+          if (fits && cost <= MoveCost(x, y)) {
+            for (int gx = cursor_x_; gx < x; ++gx) {
+              int gi = index - (x - gx);
+              const Shown g = shown_[gi];
+              WriteCell(gi, g.Glyph, g.Fg, g.Bg, g.Blink, out);
+            }
+            bridged = true;
+          }
+        }
+        if (!bridged) MoveTo(x, y, out);
+        WriteCell(index, glyph, fg, bg, blink, out);
+      }
+    }
+    Cursor(frame, out);
+  }
+
+  if (out.size() == body) {
+    out.resize(start);  // nothing changed: nothing at all to write
+  } else if (caps_.SynchronizedUpdate) {
+    out += "\x1b[?2026l";
+  }
+}
+
+}  // namespace terminal

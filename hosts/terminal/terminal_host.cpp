@@ -1,0 +1,510 @@
+#include "hosts/terminal/terminal_host.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hosts/terminal/colour_answers.h"
+#include "hosts/terminal/signals.h"
+#include "hosts/terminal/terminal_modes.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/mouse_driver.h"
+#include "platform/vga.h"
+
+namespace terminal {
+namespace {
+
+constexpr uint64_t kBellGapMicros = 100000;
+constexpr uint64_t kQueryTimeoutMicros = 300000;
+constexpr uint64_t kDrainTimeoutMicros = 200000;
+// Ctrl-C twice in a row within this time ends the program as SIGINT does.
+constexpr uint64_t kCtrlCTwiceMicros = 1000000;
+
+uint64_t MonotonicMicros() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+bool Contains(const char* text, const char* part) {
+  return text && std::strstr(text, part) != nullptr;
+}
+
+}  // namespace
+
+TerminalInfo DetectTerminal(const char* term, const char* colorterm) {
+  TerminalInfo info;
+  bool linux_console = term && std::strncmp(term, "linux", 5) == 0;
+  bool direct = Contains(colorterm, "truecolor") || Contains(colorterm, "24bit") ||
+                Contains(term, "-direct") || Contains(term, "kitty") ||
+                Contains(term, "alacritty") || Contains(term, "foot") ||
+                Contains(term, "wezterm") || Contains(term, "iterm") || Contains(term, "contour");
+  if (direct)
+    info.Caps.Colours = ColourDepth::Direct;
+  else if (Contains(term, "256"))
+    info.Caps.Colours = ColourDepth::Palette256;
+  else
+    info.Caps.Colours = ColourDepth::Ansi16;
+  if (linux_console) {
+    info.Caps.Cursor = CursorDialect::LinuxConsole;
+    info.Mouse = false;  // its mouse goes through gpm, not through the terminal
+    info.Queries = false;
+  }
+  return info;
+}
+
+// Where typed keys go: held back while the start-up queries are answered (the PC does not run
+// yet), into the PC's keyboard while the program runs, nowhere once it has ended.
+enum class KeyPhase : uint8_t { Starting, Running, Ended };
+
+struct TerminalHost::State {
+  KeyPhase Phase = KeyPhase::Starting;
+  DecodedKey EarlyKeys[pc::kKeyBufferSize];
+  bool EarlyPasted[pc::kKeyBufferSize] = {};
+  int EarlyCount = 0;
+  uint32_t PasteNumber = 0;   // the paste whose keys came last
+  uint32_t PasteFlushes = 0;  // the program's keyboard flushes when that paste began
+  bool CtrlCLast = false;     // the last key typed was Ctrl-C, at CtrlCMicros
+  uint64_t CtrlCMicros = 0;
+  bool CtrlCTwice = false;  // ... and a second one came within the second: the end
+  Frame Last{};
+  bool HaveLast = false;
+  bool Pending = false;  // a changed screen waits for the next frame
+  bool ForceFull = false;
+  uint64_t PresentedFrame = 0;
+  bool HavePresented = false;
+  uint64_t LastBell = 0;
+  bool HaveBell = false;
+  bool DeviceAttributesSeen = false;
+  bool Synchronized = false;
+  bool CursorWasHidden = false;
+  int CursorStyle = -1;
+  ColourAnswers Colours;
+  bool PaletteAnswered = false;
+  bool InputDelivered = false;
+  bool SkipContinue = false;
+};
+
+TerminalHost::TerminalHost(int in_fd, int out_fd, const TerminalInfo& info)
+    : s_(std::make_unique<State>()), in_(in_fd), out_(out_fd), info_(info) {
+  out_buffer_.reserve(256 * 1024);
+  renderer_.Configure(info.Caps);
+  tzset();  // the time zone read now: the date's look-up later allocates nothing
+}
+
+TerminalHost::~TerminalHost() = default;
+
+uint64_t TerminalHost::NowMicros() {
+  return MonotonicMicros();
+}
+
+pc::HostDate TerminalHost::Today() {
+  return pc::LocalDate();
+}
+
+void TerminalHost::RuntimeError(int error_number, const char* message) {
+  error_number_ = error_number;
+  error_message_ = message ? message : "";
+}
+
+void TerminalHost::Sound(uint16_t hz) {
+  if (hz == 0) return;
+  uint64_t now = NowMicros();
+  if (s_->HaveBell && now - s_->LastBell < kBellGapMicros) return;
+  s_->HaveBell = true;
+  s_->LastBell = now;
+  WriteAll(out_, "\a", 1);
+}
+
+bool TerminalHost::Write(const std::string& bytes) {
+  // Output the terminal did not take leaves its screen unknown: draw it whole next time.
+  const bool all = WriteAll(out_, bytes.data(), bytes.size());
+  if (!all) renderer_.Invalidate();
+  bytes_written_ += bytes.size();
+  return all;
+}
+
+void TerminalHost::Measure() {
+  struct winsize ws {};
+  int columns = kScreenColumns, rows = kScreenRows;
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    columns = ws.ws_col;
+    rows = ws.ws_row;
+  }
+  renderer_.Resize(columns, rows);
+  s_->ForceFull = true;
+}
+
+// --- input ---
+
+// Typed keys go into the PC's 15-key buffer, pasted ones into its paste queue; a key dropped
+// because there is no room sounds the PC's beep, which here is the bell.
+void TerminalHost::Key(const DecodedKey& key) {
+  State& s = *s_;
+  const bool pasted = decoder_.InPaste();
+  // A way out that the program never sees: a second Ctrl-C right after the first (which the
+  // program has as its key) ends it as SIGINT does. It works at the size notice too.
+  if (!pasted && s.Phase != KeyPhase::Ended) {
+    const bool ctrl_c = key.Character == 3;
+    const uint64_t now = NowMicros();
+    if (ctrl_c && s.CtrlCLast && now - s.CtrlCMicros < kCtrlCTwiceMicros) {
+      s.CtrlCTwice = true;
+      return;
+    }
+    s.CtrlCLast = ctrl_c;
+    s.CtrlCMicros = now;
+  }
+  if (renderer_.TooSmall()) return;  // typed at a notice, not at the screen: not acted on blind
+  if (s.Phase == KeyPhase::Starting) {
+    if (s.EarlyCount == pc::kKeyBufferSize) return;
+    s.EarlyPasted[s.EarlyCount] = pasted;
+    s.EarlyKeys[s.EarlyCount++] = key;
+    return;
+  }
+  if (s.Phase != KeyPhase::Running) return;
+  s.InputDelivered = true;
+  pc::SetShiftFlags(key.Shift);
+  if (!pasted) {
+    if (!pc::PushKey(key.Character, key.ScanCode)) Sound(pc::kKeyDroppedHz);
+    return;
+  }
+  if (decoder_.PasteNumber() != s.PasteNumber) {
+    s.PasteNumber = decoder_.PasteNumber();
+    s.PasteFlushes = pc::KeyboardFlushes();
+  }
+  // The program flushed the keyboard while this paste was still coming in: the rest of it goes
+  // too, as it would have gone had all of it come before the flush.
+  if (pc::KeyboardFlushes() != s.PasteFlushes) return;
+  if (!pc::PushPastedKey(key.Character, key.ScanCode)) Sound(pc::kKeyDroppedHz);
+}
+
+void TerminalHost::Mouse(const DecodedMouse& mouse) {
+  if (renderer_.TooSmall()) return;  // the screen is not there to point at
+  int column = std::clamp(mouse.Column - renderer_.OriginColumn(), 0, kScreenColumns - 1);
+  int row = std::clamp(mouse.Row - renderer_.OriginRow(), 0, kScreenRows - 1);
+  pc::SetShiftFlags(mouse.Shift);
+  // The top-left pixel of the cell (a cell is 8 x 16 pixels): the driver's cell is this cell.
+  pc::ReportPointer(column * 8, row * 16, mouse.Buttons);
+  s_->InputDelivered = true;
+}
+
+void TerminalHost::Reply(const DecodedReply& reply) {
+  State& s = *s_;
+  switch (reply.Kind) {
+    case ReplyKind::DeviceAttributes:
+      s.DeviceAttributesSeen = true;
+      return;
+    case ReplyKind::ModeReport:
+      if (reply.Mode == 2026) s.Synchronized = reply.Value == 1 || reply.Value == 2;
+      if (reply.Mode == 25) s.CursorWasHidden = reply.Value == 2 || reply.Value == 4;
+      return;
+    case ReplyKind::CursorStyle:
+      s.CursorStyle = reply.Value;
+      return;
+    case ReplyKind::Rendition:
+      TakeRendition(s.Colours, reply.Text, reply.Length);
+      return;
+    case ReplyKind::Capability:
+      TakeCapability(s.Colours, reply.Value == 1, reply.Text, reply.Length);
+      return;
+    case ReplyKind::Colour:  // a palette entry: the palette can be read, and so set
+      s.PaletteAnswered = true;
+      return;
+  }
+}
+
+// The keys that came before the program ran, once it runs.
+bool TerminalHost::DeliverKeys() {
+  State& s = *s_;
+  if (s.Phase != KeyPhase::Starting) return false;
+  s.Phase = KeyPhase::Running;
+  for (int i = 0; i < s.EarlyCount; ++i) {
+    pc::SetShiftFlags(s.EarlyKeys[i].Shift);
+    if (s.EarlyPasted[i])
+      pc::PushPastedKey(s.EarlyKeys[i].Character, s.EarlyKeys[i].ScanCode);
+    else
+      pc::PushKey(s.EarlyKeys[i].Character, s.EarlyKeys[i].ScanCode);
+  }
+  bool any = s.EarlyCount > 0;
+  s.EarlyCount = 0;
+  return any;
+}
+
+int TerminalHost::ReadInput() {
+  uint8_t bytes[4096];
+  int total = 0;
+  for (;;) {
+    ssize_t n = read(in_, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return total;
+    if (n < 0) return -1;  // EIO: the terminal has gone
+    if (n == 0) return total;
+    decoder_.Feed(bytes, static_cast<size_t>(n), NowMicros(), *this);
+    total += static_cast<int>(n);
+    if (static_cast<size_t>(n) < sizeof bytes) return total;
+  }
+}
+
+// --- output ---
+
+void TerminalHost::Present(bool force) {
+  State& s = *s_;
+  Frame frame;
+  CaptureFrame(frame);
+  force |= s.ForceFull;
+  if (!force && s.HaveLast && std::memcmp(&frame, &s.Last, sizeof frame) == 0) {
+    s.Pending = false;
+    return;
+  }
+  // At most one picture per frame of the virtual display.
+  uint64_t number = pc::FrameNumber();
+  if (!force && s.HavePresented && number == s.PresentedFrame) {
+    s.Pending = true;
+    return;
+  }
+  out_buffer_.clear();
+  renderer_.Render(frame, out_buffer_);
+  const bool whole = Write(out_buffer_);
+  s.PresentedFrame = number;
+  s.HavePresented = true;
+  s.ForceFull = false;
+  // A picture the terminal did not take whole is drawn again at the next frame, so that a
+  // program asleep for input does not leave a screen half drawn.
+  s.Last = frame;
+  s.HaveLast = whole;
+  s.Pending = !whole;
+}
+
+// --- signals ---
+
+void TerminalHost::Suspend() {
+  RestoreTerminal();
+  StopProcess();
+  Resume();
+  s_->SkipContinue = true;  // the SIGCONT that woke us is taken care of
+}
+
+void TerminalHost::Resume() {
+  ReenterRawMode();
+  SwitchOnAgain();
+  decoder_.Reset();
+  Measure();
+  renderer_.Invalidate();
+  Present(true);
+}
+
+void TerminalHost::TakeSignals() {
+  if (s_->CtrlCTwice) {
+    end_signal_ = SIGINT;
+    pc::EndProgram(128 + SIGINT);
+  }
+  if (!SignalPending()) return;
+  while (int sig = TakeSignal()) {
+    switch (sig) {
+      case SIGWINCH:
+        Measure();
+        Present(true);
+        break;
+      case SIGTSTP:
+        Suspend();
+        break;
+      case SIGCONT:  // continued after a stop from outside: take the terminal again
+        if (!s_->SkipContinue) Resume();
+        s_->SkipContinue = false;
+        break;
+      default:  // SIGTERM, SIGHUP, SIGINT, SIGQUIT: the end, with 128 + the signal
+        end_signal_ = sig;
+        pc::EndProgram(128 + sig);
+    }
+  }
+}
+
+void TerminalHost::Wait(uint64_t deadline_micros) {
+  State& s = *s_;
+  s.InputDelivered = false;
+  bool delivered = DeliverKeys();
+  for (;;) {
+    TakeSignals();
+    Present(false);
+    uint64_t now = NowMicros();
+    if (delivered || s.InputDelivered || now >= deadline_micros) return;
+    uint64_t until = deadline_micros;
+    if (s.Pending) {
+      // The machine's next frame, in this clock.
+      uint64_t next = pc::NextFrameMicros() + (now - pc::NowMicros());
+      until = std::min(until, std::max(next, now + 1));
+    }
+    if (uint64_t d = decoder_.Deadline()) until = std::min(until, d);
+    struct pollfd fds[2] = {{in_, POLLIN, 0}, {SignalPipe(), POLLIN, 0}};
+    uint64_t wait = until > now ? until - now : 0;
+    struct timespec ts = {static_cast<time_t>(wait / 1000000),
+                          static_cast<long>(wait % 1000000) * 1000};
+    // With no deadline at all only input or a signal wakes the host.
+    int n = ppoll(fds, 2, until == pc::kNoDeadline ? nullptr : &ts, nullptr);
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      int got = ReadInput();
+      // Readable, but nothing to read: the other side has closed.
+      if (got < 0 || (got == 0 && (fds[0].revents & (POLLHUP | POLLERR)))) {
+        end_signal_ = SIGHUP;  // the terminal has gone: as if it had hung up
+        pc::EndProgram(128 + SIGHUP);
+      }
+      TakeSignals();  // Ctrl-C twice among what was read
+    }
+    decoder_.Expire(NowMicros(), *this);
+  }
+}
+
+// --- start and end ---
+
+void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_input) {
+  State& s = *s_;
+  s.DeviceAttributesSeen = false;
+  uint64_t end = NowMicros() + timeout_micros;
+  while (!s.DeviceAttributesSeen) {
+    uint64_t now = NowMicros();
+    if (now >= end) break;
+    struct pollfd fd = {in_, POLLIN, 0};
+    int ms = static_cast<int>((end - now + 999) / 1000);
+    int n = poll(&fd, 1, ms);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || ReadInput() <= 0) break;
+    if (fd.revents & POLLHUP) break;
+  }
+  if (!keep_input) s.EarlyCount = 0;
+}
+
+bool TerminalHost::Start() {
+  State& s = *s_;
+  if (!EnterRawMode(in_, out_)) return false;
+  // The alternate screen first: a terminal that prints the queries it does not know prints
+  // them there, and the user's own screen keeps nothing of them.
+  SwitchOn("\x1b[?1049h", "\x1b[?1049l");
+  RecordRestore("\x1b[0m");
+  if (info_.Queries) {
+    // The window title, the one before it kept on the terminal's stack of titles.
+    SwitchOn("\x1b[22;2t", "\x1b[23;2t");
+    SwitchOn("\x1b]2;VeQ Application Generator\x1b\\", "");
+    // Synchronized update supported?  Cursor shown?  Its style?  A 24-bit rendition kept as
+    // set?  The capabilities RGB, Tc and colors?  Palette entry 0?  Then the device attributes,
+    // which every terminal answers, so that their reply says the others have come.
+    static const char kQueries[] =
+        "\x1b[?2026$p\x1b[?25$p\x1bP$q q\x1b\\"
+        "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
+        "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
+        "\x1b]4;0;?\x1b\\"
+        "\x1b[c";
+    WriteAll(out_, kQueries, sizeof kQueries - 1);
+    AwaitDeviceAttributes(kQueryTimeoutMicros, true);
+    info_.Caps.SynchronizedUpdate = s.Synchronized;
+    info_.Caps.Colours = ChooseDepth(s.Colours, info_.Caps.Colours);
+    // Fewer than 24-bit colours, but a palette that can be set: the DAC's colours exactly, and
+    // a fade that costs 16 colours a step. Every way out puts the terminal's palette back.
+    if (s.PaletteAnswered && info_.Caps.Colours != ColourDepth::Direct) {
+      info_.Caps.Palette = true;
+      RecordRestore("\x1b]104\x1b\\");
+    }
+  }
+  renderer_.Configure(info_.Caps);
+
+  SwitchOn("\x1b[?25l", s.CursorWasHidden ? "" : "\x1b[?25h");
+  if (info_.Caps.Cursor == CursorDialect::LinuxConsole) {
+    RecordRestore("\x1b[?0c");
+  } else {
+    char style[16];
+    std::snprintf(style, sizeof style, "\x1b[%d q", s.CursorStyle >= 0 ? s.CursorStyle : 0);
+    RecordRestore(style);
+  }
+  SwitchOn("\x1b[?7l", "\x1b[?7h");        // no automatic wrap at the last column
+  SwitchOn("\x1b[?2004h", "\x1b[?2004l");  // bracketed paste
+  if (info_.Mouse)                         // buttons, motion with and without buttons, SGR encoding
+    SwitchOn("\x1b[?1000h\x1b[?1003h\x1b[?1006h", "\x1b[?1006l\x1b[?1003l\x1b[?1000l");
+  if (info_.Caps.SynchronizedUpdate) RecordRestore("\x1b[?2026l");
+  Measure();
+  return true;
+}
+
+void TerminalHost::Finish(bool print_final_screen) {
+  if (!TerminalTaken()) return;
+  // The modes go off first, still in raw mode, so that the answer to one more query can be read:
+  // everything the terminal sent before it (keys, mouse reports) is then read and dropped.
+  SwitchOff();
+  s_->Phase = KeyPhase::Ended;  // what the terminal still sends is read and dropped
+  // A terminal that has stopped taking output would not answer either.
+  if (info_.Queries && end_signal_ != SIGHUP && !OutputLost()) {
+    WriteAll(out_, "\x1b[c", 3);
+    AwaitDeviceAttributes(kDrainTimeoutMicros, false);
+  }
+  RestoreSettings();
+  ForgetModes();
+  RemoveSignalHandlers();
+  if (!print_final_screen) return;
+  // As on a PC, where the last screen stays: its text, without the trailing blanks.
+  const uint8_t* text = pc::CurrentDisplay().Text;
+  char lines[kScreenRows * (kScreenColumns * 3 + 1)];
+  size_t length = 0, keep = 0;
+  for (int row = 0; row < kScreenRows; ++row) {
+    const size_t row_start = length;
+    size_t row_keep = row_start;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      uint8_t c = text[(row * kScreenColumns + column) * 2];
+      char32_t u = pc::kCp437ToUnicode[c];
+      if (c == 0xFF) u = ' ';
+      length += static_cast<size_t>(pc::EncodeUtf8(u, lines + length));
+      if (u != ' ') row_keep = length;
+    }
+    length = row_keep;
+    lines[length++] = '\n';
+    if (row_keep > row_start) keep = length;
+  }
+  WriteAll(out_, lines, keep);
+}
+
+int RunInTerminal(void (*entry)()) {
+  const char* term = std::getenv("TERM");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("veqapp: this program needs a terminal: its input and output must both be one.\n",
+               stderr);
+    return 1;
+  }
+  if (!term || !*term || std::strcmp(term, "dumb") == 0) {
+    std::fprintf(stderr,
+                 "veqapp: %s cannot show a full screen; please run veqapp in a terminal "
+                 "emulator such as xterm.\n",
+                 term && *term ? "this terminal (TERM=dumb)" : "a terminal without TERM set");
+    return 1;
+  }
+  TerminalInfo info = DetectTerminal(term, std::getenv("COLORTERM"));
+  auto host = std::make_unique<TerminalHost>(STDIN_FILENO, STDOUT_FILENO, info);
+  if (!InstallSignalHandlers() || !host->Start()) {
+    RestoreTerminal();
+    std::fputs("veqapp: cannot take the terminal.\n", stderr);
+    return 1;
+  }
+  pc::MachineConfig config;
+  config.MousePresent = info.Mouse;
+  config.VgaDisplayQueries = false;  // no loadable font: the attribute pointer
+  int code = pc::RunProgram(*host, config, entry);
+  bool normal_end = host->EndSignal() == 0 && host->ErrorNumber() == 0;
+  host->Finish(normal_end);
+  if (host->ErrorNumber() != 0)
+    std::fprintf(stderr, "Runtime error %d: %s\n", host->ErrorNumber(),
+                 host->ErrorMessage().c_str());
+  return code;
+}
+
+}  // namespace terminal

@@ -1,0 +1,89 @@
+// The terminal host: the virtual PC in a modern terminal. Real time, input from the terminal
+// decoded into keys and mouse reports, the screen drawn once per frame as the difference from
+// what the terminal shows, tones as the terminal bell, and the terminal given back as it was on
+// every way out.
+//
+// Layer: a host (hosts/terminal, library veq_terminal), on the virtual PC alone; veqapp
+// (programs/) runs the program on it. It draws from the display snapshot (platform/display.h)
+// and its decoder maps the terminal's input onto the PC's key table (platform/pc_keys.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/renderer.h"
+#include "platform/host.h"
+
+namespace terminal {
+
+// What the environment tells about the terminal.
+struct TerminalInfo {
+  Capabilities Caps;
+  bool Mouse = true;    // xterm mouse reporting
+  bool Queries = true;  // answers DECRQM / DECRQSS / DA (not the Linux console: it would print)
+};
+TerminalInfo DetectTerminal(const char* term, const char* colorterm);
+
+// The terminal's settings as the start found them and as the end restores them.
+class TerminalHost final : public pc::Host, private InputSink {
+ public:
+  TerminalHost(int in_fd, int out_fd, const TerminalInfo& info);
+  ~TerminalHost() override;
+
+  // Takes the terminal: raw mode, the queries, the alternate screen and the modes. False when
+  // the terminal cannot be put into raw mode (nothing is changed then).
+  bool Start();
+  // Gives the terminal back: modes off, unread input drained, settings restored, the normal
+  // screen; after a normal end the final screen's text is printed there.
+  void Finish(bool print_final_screen);
+
+  uint64_t NowMicros() override;
+  void Wait(uint64_t deadline_micros) override;
+  void Sound(uint16_t hz) override;
+  pc::HostDate Today() override;
+  void RuntimeError(int error_number, const char* message) override;
+
+  int ErrorNumber() const { return error_number_; }
+  const std::string& ErrorMessage() const { return error_message_; }
+  // The signal that ended the program, or 0.
+  int EndSignal() const { return end_signal_; }
+  uint64_t BytesWritten() const { return bytes_written_; }
+
+ private:
+  void Key(const DecodedKey& key) override;
+  void Mouse(const DecodedMouse& mouse) override;
+  void Reply(const DecodedReply& reply) override;
+
+  // Reads and decodes what the terminal sent: the number of bytes, -1 when the terminal is gone.
+  int ReadInput();
+  bool DeliverKeys();
+  void Present(bool force);
+  void TakeSignals();
+  void Measure();
+  void Suspend();
+  void Resume();
+  bool Write(const std::string& bytes);  // false when the terminal did not take it all
+  // Reads and drops input until the terminal answers a device-attributes query (or time-out).
+  void AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_input);
+
+  struct State;
+  std::unique_ptr<State> s_;
+  int in_, out_;
+  TerminalInfo info_;
+  KeyDecoder decoder_;
+  Renderer renderer_;
+  std::string out_buffer_;
+  int error_number_ = 0;
+  std::string error_message_;
+  int end_signal_ = 0;
+  uint64_t bytes_written_ = 0;
+};
+
+// The whole life of a terminal program: checks that it runs in a terminal (else a message and
+// exit code 1, nothing changed), takes the terminal, runs entry on the virtual PC and gives the
+// terminal back. Returns the exit code.
+int RunInTerminal(void (*entry)());
+
+}  // namespace terminal

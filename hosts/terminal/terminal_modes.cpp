@@ -1,0 +1,174 @@
+#include "hosts/terminal/terminal_modes.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace terminal {
+namespace {
+
+constexpr int kMaxModes = 16;
+constexpr size_t kMaxSequence = 48;
+// How long a write waits for a terminal that takes no output: in normal running, and once the
+// program is ending (a terminal that has stopped reading must not keep it alive).
+constexpr int kOutputWaitMs = 1000;
+constexpr int kEndingOutputWaitMs = 100;
+
+struct Mode {
+  char On[kMaxSequence];
+  char Off[kMaxSequence];
+};
+
+// Plain static storage: the restore may run inside a signal handler.
+Mode g_modes[kMaxModes];
+volatile sig_atomic_t g_mode_count = 0;
+struct termios g_saved;
+volatile sig_atomic_t g_taken = 0;
+int g_in_fd = -1, g_out_fd = -1;
+int g_out_flags = -1;                     // the output's file status flags at the start
+volatile sig_atomic_t g_ending = 0;       // output waits are bounded (BoundOutputWaits)
+volatile sig_atomic_t g_output_lost = 0;  // a bounded write gave up
+
+void CopySequence(char* to, const char* from) {
+  size_t n = from ? std::strlen(from) : 0;
+  if (n >= kMaxSequence) n = kMaxSequence - 1;
+  std::memcpy(to, from ? from : "", n);
+  to[n] = 0;
+}
+
+void Record(const char* on, const char* off) {
+  int n = g_mode_count;
+  if (n == kMaxModes) return;
+  CopySequence(g_modes[n].On, on);
+  CopySequence(g_modes[n].Off, off);
+  g_mode_count = n + 1;  // published only when complete
+}
+
+void MakeRaw(struct termios& t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  // Reads return at once with what is there: the host blocks in ppoll, never in read.
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, data, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {  // non-blocking (by someone, or for the end): wait until it takes more
+        struct pollfd p = {fd, POLLOUT, 0};
+        if (poll(&p, 1, g_ending ? kEndingOutputWaitMs : kOutputWaitMs) > 0) continue;
+      }
+      if (g_ending) g_output_lost = 1;
+      return false;
+    }
+    if (n == 0) return false;
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool EnterRawMode(int in_fd, int out_fd) {
+  if (tcgetattr(in_fd, &g_saved) != 0) return false;
+  g_in_fd = in_fd;
+  g_out_fd = out_fd;
+  g_out_flags = fcntl(out_fd, F_GETFL);
+  struct termios raw = g_saved;
+  MakeRaw(raw);
+  if (tcsetattr(in_fd, TCSAFLUSH, &raw) != 0) return false;
+  g_taken = 1;
+  return true;
+}
+
+void ReenterRawMode() {
+  if (g_in_fd < 0) return;
+  struct termios raw = g_saved;
+  MakeRaw(raw);
+  tcsetattr(g_in_fd, TCSADRAIN, &raw);
+  g_taken = 1;
+}
+
+void SwitchOn(const char* on, const char* off) {
+  WriteAll(g_out_fd, on, std::strlen(on));
+  Record(on, off);
+}
+
+void RecordRestore(const char* off) {
+  Record("", off);
+}
+
+void SwitchOnAgain() {
+  for (int i = 0; i < g_mode_count; ++i)
+    WriteAll(g_out_fd, g_modes[i].On, std::strlen(g_modes[i].On));
+}
+
+void SwitchOff() {
+  if (!g_taken) return;
+  // One write of everything, so that no other output can come between.
+  char all[kMaxModes * kMaxSequence];
+  size_t len = 0;
+  for (int i = g_mode_count - 1; i >= 0; --i) {
+    size_t n = std::strlen(g_modes[i].Off);
+    std::memcpy(all + len, g_modes[i].Off, n);
+    len += n;
+  }
+  WriteAll(g_out_fd, all, len);
+}
+
+void BoundOutputWaits() {
+  if (g_out_fd < 0 || g_out_flags < 0) return;
+  g_ending = 1;
+  // A write blocked in the kernel now (even one restarted after this handler) returns.
+  fcntl(g_out_fd, F_SETFL, g_out_flags | O_NONBLOCK);
+}
+
+bool OutputLost() {
+  return g_output_lost;
+}
+
+void RestoreSettings() {
+  if (!g_taken) return;
+  if (g_ending) {
+    // Output that has not drained may never drain: put the settings back at once.
+    tcsetattr(g_in_fd, TCSANOW, &g_saved);
+    tcflush(g_in_fd, TCIFLUSH);
+  } else {
+    tcdrain(g_out_fd);
+    tcsetattr(g_in_fd, TCSAFLUSH, &g_saved);  // also drops what was typed and not read
+  }
+  if (g_out_flags >= 0) fcntl(g_out_fd, F_SETFL, g_out_flags);
+  g_ending = 0;
+  g_taken = 0;
+}
+
+// The one way back for every end, signals and crashes included, and for a suspension. What it
+// puts back grows by recording (SwitchOn, RecordRestore); nothing here may block for long.
+void RestoreTerminal() {
+  BoundOutputWaits();
+  SwitchOff();
+  RestoreSettings();
+}
+
+void ForgetModes() {
+  g_mode_count = 0;
+}
+
+bool TerminalTaken() {
+  return g_taken;
+}
+
+}  // namespace terminal

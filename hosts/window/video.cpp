@@ -1,0 +1,224 @@
+#include "hosts/window/video.h"
+
+#include <algorithm>
+#include <string>
+
+#include <SDL_syswm.h>
+#ifdef VEQ_WINDOW_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace window {
+
+Video::~Video() {
+  Close();
+}
+
+bool Video::Open(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  // With no window system SDL falls back to drivers that show nothing; those count as no
+  // display unless they were asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (!SDL_getenv("SDL_VIDEODRIVER") &&
+      (name == "offscreen" || name == "dummy" || name == "evdev")) {
+    error = "no window system found";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const Size size = InitialWindowSize(usable.w, usable.h);
+  window_ =
+      SDL_CreateWindow("VeQ Application Generator", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       size.W, size.H, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 360, 270);
+  // The software renderer draws into the window's own surface: stacking an OpenGL texture
+  // under that surface (SDL's default on X11) only costs more.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Paced by the display's vertical sync where there is one; the program's time does not wait
+  // for it, as presenting runs on the window's own thread.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = SDL_GetError();
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void Video::Close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+bool Video::FitPicture(const Rect& picture) {
+  const int w = std::min(picture.W, PictureScaler::kMaxScaledSize);
+  const int h = std::min(picture.H, PictureScaler::kMaxScaledSize);
+  if (texture_ && scaler_.Width() == w && scaler_.Height() == h) return false;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  scaler_.SetSize(w, h);
+  if (w <= 0 || h <= 0) return true;
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+void Video::Present(const IndexedPicture& picture, const PictureColours& colours,
+                    const CellMask& changed, bool whole, std::vector<uint32_t>* readback) {
+  if (!renderer_) return;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const Rect place = PictureRect(ow, oh);
+  if (FitPicture(place)) whole = true;
+  // The rows that changed, scaled straight into the texture.
+  int first = 0, last = scaler_.Height() - 1;
+  if (texture_ && (whole || scaler_.ChangedRows(changed, first, last))) {
+    const SDL_Rect band{0, first, scaler_.Width(), last - first + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {
+      scaler_.ScaleRows(picture, colours, first, last, static_cast<uint32_t*>(pixels), pitch / 4);
+      SDL_UnlockTexture(texture_);
+    }
+  }
+  // The picture and black bars beside it: the renderer's picture is drawn whole every time.
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  const SDL_Rect bars[4] = {{0, 0, ow, place.Y},
+                            {0, place.Y + place.H, ow, oh - place.Y - place.H},
+                            {0, place.Y, place.X, place.H},
+                            {place.X + place.W, place.Y, ow - place.X - place.W, place.H}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+  const SDL_Rect dst{place.X, place.Y, place.W, place.H};
+  if (texture_)
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  else
+    SDL_RenderClear(renderer_);
+  if (readback) {
+    readback->assign(static_cast<size_t>(ow) * oh, 0);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readback->data(), ow * 4);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void Video::ToggleFullScreen() {
+  if (!window_) return;
+  const bool entering = !FullScreen();
+  SDL_SetWindowFullscreen(window_, entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  CoverDisplay(entering);
+}
+
+#ifdef VEQ_WINDOW_X11
+namespace {
+
+// A window manager of the ICCCM owns the selection WM_S<screen>; one of the EWMH also names its
+// window on the root.
+bool WindowManagerRunning(Display* display) {
+  const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+  const Atom owner_atom = XInternAtom(display, selection.c_str(), False);
+  if (owner_atom != None && XGetSelectionOwner(display, owner_atom) != None) return true;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool named =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data) == Success &&
+      items > 0;
+  if (data) XFree(data);
+  return named;
+}
+
+}  // namespace
+#endif
+
+// On X, full screen is the window manager's to grant. Where there is none (an X server of its
+// own, a kiosk), SDL takes the window for the screen's size while the X window keeps its own,
+// so the picture would be cut to the window's former size. The window then covers the display
+// by hand, and gets its place back when full screen ends.
+void Video::CoverDisplay(bool cover) {
+#ifdef VEQ_WINDOW_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const ::Window x_window = info.info.x11.window;
+  if (!cover) {
+    if (!covering_) return;
+    covering_ = false;
+    XMoveResizeWindow(display, x_window, uncovered_.X, uncovered_.Y,
+                      static_cast<unsigned>(uncovered_.W), static_cast<unsigned>(uncovered_.H));
+    XFlush(display);
+    return;
+  }
+  if (WindowManagerRunning(display)) return;  // full screen is its to carry out
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
+  XWindowAttributes now{};
+  if (!XGetWindowAttributes(display, x_window, &now)) return;
+  if (now.x == bounds.x && now.y == bounds.y && now.width == bounds.w && now.height == bounds.h)
+    return;  // granted
+  uncovered_ = {now.x, now.y, now.width, now.height};
+  covering_ = true;
+  XMoveResizeWindow(display, x_window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                    static_cast<unsigned>(bounds.h));
+  XRaiseWindow(display, x_window);
+  XFlush(display);
+#else
+  (void)cover;
+#endif
+}
+
+bool Video::FullScreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Video::ShowSystemPointer(bool shown) {
+  if (pointer_shown_ == static_cast<int>(shown)) return;
+  pointer_shown_ = shown;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Video::SetWindowSize(int w, int h) {
+  if (window_) SDL_SetWindowSize(window_, w, h);
+}
+
+Rect Video::PictureInWindow() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return PictureRect(w, h);
+}
+
+Size Video::WindowSize() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
+
+void Video::OutputSize(int& w, int& h) const {
+  w = h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+}
+
+}  // namespace window

@@ -1,0 +1,58 @@
+// The window and its picture: the indexed picture of the virtual PC scaled to the VGA's 4:3
+// shape, centred in the window, and switched to full screen and back. The picture is kept at its
+// size in the window, so that a frame where a few cells changed scales and uploads their rows
+// alone.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/pixels/layout.h"
+#include "hosts/pixels/picture.h"
+
+namespace window {
+
+class Video {
+ public:
+  Video() = default;
+  ~Video();
+  Video(const Video&) = delete;
+  Video& operator=(const Video&) = delete;
+
+  // Opens the window; false with the reason in error when there is no display to open it on.
+  bool Open(std::string& error);
+  void Close();
+
+  // Shows the picture: the cells in changed scaled anew, or all of it when whole. When readback
+  // is given, it receives the window's pixels (0xFFRRGGBB rows) as they are shown.
+  void Present(const IndexedPicture& picture, const PictureColours& colours,
+               const CellMask& changed, bool whole, std::vector<uint32_t>* readback = nullptr);
+
+  void ToggleFullScreen();
+  bool FullScreen() const;
+  void ShowSystemPointer(bool shown);
+  void SetWindowSize(int w, int h);
+
+  // The picture's place in window coordinates (those of the mouse events).
+  Rect PictureInWindow() const;
+  Size WindowSize() const;
+  // The size of what Present's readback covers.
+  void OutputSize(int& w, int& h) const;
+
+ private:
+  bool FitPicture(const Rect& picture);
+  void CoverDisplay(bool cover);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // the picture at its size in the window
+  PictureScaler scaler_;
+  int pointer_shown_ = -1;
+  bool covering_ = false;  // the window covers the display by its own hand
+  Rect uncovered_{};       // and this is where it was before
+};
+
+}  // namespace window

@@ -1,0 +1,104 @@
+#include "programs/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+// The same lines stand in the README and in both man pages.
+#define VEQ_EXIT_STATUS                                                            \
+  "Exit status:\n"                                                                 \
+  "  0      the program ended through its menus or finished an application\n"      \
+  "  1      no terminal, no display, or the window was closed; or the output of\n" \
+  "         --help or --version could not be written\n"                            \
+  "  2      a usage error\n"                                                       \
+  "  3, 5, 101, 150, ...\n"                                                        \
+  "         the DOS error number after a report that could not be written\n"       \
+  "  128+N  ended by signal N (130: SIGINT)\n"
+
+// Within 80 columns, as every line of the help.
+#define VEQ_FORM_KEYS                                                               \
+  "  In the menus: the arrow keys and Enter choose, Esc goes back or quits; the\n"  \
+  "  mouse works too. In the forms: type the answer, Enter goes on; Left, Right,\n" \
+  "  Home and End move, Ins switches between insert and overwrite, Del and\n"       \
+  "  Backspace delete, Alt+D clears the field; a yes/no question ends as soon as\n" \
+  "  Y or N is typed.\n"
+
+#define VEQ_OPTIONS                        \
+  "Options:\n"                             \
+  "  --help     show this help and exit\n" \
+  "  --version  show the version and exit\n"
+
+constexpr const char kTerminalHelp[] =
+    "Usage: veqapp [--help | --version]\n"
+    "\n"
+    "The VeQ Application Generator: apply to join the VeQ art group in a full-screen\n"
+    "text-mode program, in the terminal it is started from (at least 80 x 20 cells).\n"
+    "\n"
+    "Keys:\n" VEQ_FORM_KEYS
+    "  Ctrl-C is an ordinary key, as on the PC; the program ends through its menus.\n"
+    "  Ctrl-C twice within a second ends it at once, as SIGINT does (exit status\n"
+    "  130): the terminal is restored and the report is left as it is.\n"
+    "\n"
+    "The report is written as VEQ.APP in the current directory.\n"
+    "\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
+
+constexpr const char kWindowHelp[] =
+    "Usage: veqapp-window [--help | --version]\n"
+    "\n"
+    "The VeQ Application Generator: apply to join the VeQ art group in a full-screen\n"
+    "text-mode program, in a window that looks like a VGA monitor.\n"
+    "\n"
+    "Keys:\n" VEQ_FORM_KEYS
+    "  Alt+Enter switches between the window and full screen; closing the window ends\n"
+    "  the program.\n"
+    "\n"
+    "The report is written as VEQ.APP in the current directory.\n"
+    "\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
+
+}  // namespace
+
+const char* ProgramName(Program program) {
+  return program == Program::Terminal ? "veqapp" : "veqapp-window";
+}
+
+const char* ProjectVersion() {
+  return VEQ_VERSION;
+}
+
+const char* HelpText(Program program) {
+  return program == Program::Terminal ? kTerminalHelp : kWindowHelp;
+}
+
+int AnswerCommandLine(Program program, int argc, const char* const* argv) {
+  if (argc <= 0) return -1;
+  const char* name = ProgramName(program);
+  bool help = false, version = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      help = help || !version;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      version = version || !help;
+    } else {
+      std::fprintf(stderr, "%s: %s '%s'; try '%s --help'\n", name,
+                   argv[i][0] == '-' ? "unknown option" : "unexpected argument", argv[i], name);
+      return kExitUsage;
+    }
+  }
+  if (help)
+    std::fputs(HelpText(program), stdout);
+  else
+    std::printf("%s (VeQ Application Generator) %s\n", name, ProjectVersion());
+  // Written out here, so that an output that takes nothing (a full disk, a closed standard
+  // output) is reported instead of passing for an answer.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write the %s: %s\n", name, help ? "help" : "version",
+                 std::strerror(errno));
+    return kExitNoOutput;
+  }
+  return kExitDone;
+}
+
+}  // namespace pc

@@ -1,0 +1,116 @@
+// Runs the real veqapp-window on a virtual X server (Xvfb) and talks to it through its test
+// channel: input as the window system gives it, and dumps of what the window shows together
+// with the machine state it was drawn from.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/hosts/window/test_program/test_control.h"
+
+namespace windowtest {
+
+struct Image {
+  int W = 0, H = 0;
+  std::vector<uint32_t> Pixels;  // 0xFFRRGGBB
+  uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * W + x]; }
+};
+
+bool ReadPpm(const std::string& path, Image& image);
+// A PNG of the image (stored, uncompressed deflate blocks: no library needed).
+bool WritePng(const std::string& path, const Image& image);
+
+struct Snapshot {
+  window::DumpedState State{};
+  Image Frame;   // the 720 x 400 frame
+  Image Window;  // the window's pixels as shown
+  uint8_t Char(int column0, int row0) const { return State.Text[(row0 * 80 + column0) * 2]; }
+  uint8_t Attr(int column0, int row0) const { return State.Text[(row0 * 80 + column0) * 2 + 1]; }
+  std::string Row(int row0) const;
+};
+
+// An X server of its own for one test.
+class VirtualDisplay {
+ public:
+  explicit VirtualDisplay(int width = 1280, int height = 1024);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  bool Ok() const { return !name_.empty(); }
+  const std::string& Name() const { return name_; }  // ":N"
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// A window manager (Debian's openbox) on a display, running once Ok().
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+// What the X server's screen shows now, as a user would see it (the root window with everything
+// on it); an empty image when the display cannot be read.
+Image GrabScreen(const std::string& display);
+
+struct ProgramOptions {
+  std::string Display;  // empty: no display at all
+  // An SDL audio driver; the default is none at all, empty is SDL's own choice.
+  std::string AudioDriver = "veq-no-audio";
+  std::string RenderDriver;  // an SDL render driver; empty: SDL's choice
+  // Run the tests' own program with its channel open; else veqapp-window itself, as shipped.
+  bool Control = true;
+  // More of the environment: NAME=VALUE, or NAME alone to unset it.
+  std::vector<std::string> Environment;
+};
+
+class WindowProgram {
+ public:
+  explicit WindowProgram(const ProgramOptions& options);
+  ~WindowProgram();
+  WindowProgram(const WindowProgram&) = delete;
+  WindowProgram& operator=(const WindowProgram&) = delete;
+
+  bool Running() const { return pid_ > 0 && !exited_; }
+  // Sends a command line; false when the program is gone.
+  bool Send(const std::string& line);
+  // The next line the program answers, or "" on time-out or end.
+  std::string ReadReply(int timeout_ms = 20000);
+  std::string Command(const std::string& line, int timeout_ms = 20000);
+
+  // Draws, shows and dumps a frame now; fails the test when there is no answer.
+  bool Dump(Snapshot& snapshot);
+  // Dumps until done holds (true) or the time is up (false, and a test failure when report).
+  bool WaitFor(const std::function<bool(const Snapshot&)>& done, Snapshot& last,
+               std::string_view what, int timeout_ms = 60000, bool report = true);
+  // Waits for the program's end: its exit status, or -1 on time-out (the program is killed).
+  int WaitExit(int timeout_ms = 30000);
+  std::string ErrorOutput() const;  // what the program wrote to stdout and stderr
+  pid_t Pid() const { return pid_; }
+  const std::string& Directory() const { return directory_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = -1;
+  int to_program_ = -1, from_program_ = -1;
+  std::string directory_;
+  std::string buffered_;
+  int dumps_ = 0;
+};
+
+}  // namespace windowtest

@@ -1,0 +1,991 @@
+// The real veqapp-window on a virtual X server, read back pixel by pixel: the title page is
+// text memory drawn with the machine's font and DAC colours, a fade leaves the picture black,
+// the glyph pointer shows its arrow, a held key keeps the PC's bound of 15 and beeps for the
+// rest, the window keeps the VGA's shape, full screen covers the screen without a window
+// manager, the program is quiet without a sound card, and each of the seven screens is written
+// as a PNG for a person to look at.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hosts/headless/headless.h"
+#include "hosts/pixels/frame.h"
+#include "platform/vga.h"
+#include "screen/screen_images.h"
+#include "tests/hosts/window/window_program.h"
+#include "tests/hosts/window/x_input.h"
+
+namespace {
+
+using windowtest::Image;
+using windowtest::ProgramOptions;
+using windowtest::Snapshot;
+using windowtest::VirtualDisplay;
+using windowtest::WindowProgram;
+
+// The arrow's masks: a 0 in the first clears a dot to the outline, a 1 in the second sets it.
+constexpr uint32_t kArrowAnd[16] = {
+    0x3FFFFFFF, 0x1FFFFFFF, 0x0FFFFFFF, 0x07FFFFFF, 0x03FFFFFF, 0x01FFFFFF, 0x00FFFFFF, 0x007FFFFF,
+    0x003FFFFF, 0x007FFFFF, 0x01FFFFFF, 0x10FFFFFF, 0xB0FFFFFF, 0xF87FFFFF, 0xF87FFFFF, 0xFCFFFFFF};
+constexpr uint32_t kArrowOr[16] = {
+    0x00000000, 0x40000000, 0x60000000, 0x70000000, 0x78000000, 0x7C000000, 0x7E000000, 0x7F000000,
+    0x7F800000, 0x7F000000, 0x7C000000, 0x46000000, 0x06000000, 0x03000000, 0x03000000, 0x00000000};
+
+// The DAC and font the machine starts with, from a machine of our own.
+struct StartState {
+  std::array<uint8_t, 768> Dac{};
+  std::array<uint8_t, 256 * 32> Font{};
+  StartState() {
+    headless::VirtualHost host;
+    pc::ResetMachine(host, {});
+    std::copy_n(pc::DacColours(), 768, Dac.begin());
+    std::copy_n(pc::FontPlane(), Font.size(), Font.begin());
+  }
+};
+const StartState& MachineStart() {
+  static const StartState state;
+  return state;
+}
+
+uint32_t DacColour(const Snapshot& s, int attribute_colour) {
+  const uint8_t* rgb = &s.State.Dac[s.State.Palette[attribute_colour & 15] * 3];
+  return 0xFF000000u | ((rgb[0] & 63) * 255u / 63) << 16 | ((rgb[1] & 63) * 255u / 63) << 8 |
+         (rgb[2] & 63) * 255u / 63;
+}
+uint32_t Foreground(const Snapshot& s, int column0, int row0) {
+  return DacColour(s, s.Attr(column0, row0) & 15);
+}
+uint32_t Background(const Snapshot& s, int column0, int row0) {
+  return DacColour(s, (s.Attr(column0, row0) >> 4) & 7);
+}
+
+bool CursorShown(const Snapshot& s) {
+  return !(s.State.CursorStart & 0x20) &&
+         (s.State.CursorStart & 0x1F) <= (s.State.CursorEnd & 0x1F);
+}
+
+// The pixel a VGA shows for dot x of scan line y: glyph dots in the foreground, the rest in the
+// background; the ninth dot repeats the eighth for codes C0h..DFh; bit 7 blinks.
+uint32_t ExpectedPixel(const Snapshot& s, int x, int y) {
+  const int column = x / 9, row = y / 16, dot = x % 9, line = y % 16;
+  const uint8_t code = s.Char(column, row), attr = s.Attr(column, row);
+  const uint8_t bits = s.State.Font[code * 32 + line];
+  bool on = dot < 8 ? (bits >> (7 - dot)) & 1 : code >= 0xC0 && code <= 0xDF && (bits & 1);
+  if ((attr & 0x80) && (s.State.FrameNumber / 16) % 2 == 1) on = false;
+  return on ? Foreground(s, column, row) : Background(s, column, row);
+}
+
+// Cells whose 9 x 16 dots differ from text memory drawn with the font and the DAC (the cursor's
+// cell is left out while a cursor is shown).
+std::vector<std::string> WrongCells(const Snapshot& s) {
+  std::vector<std::string> wrong;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      if (CursorShown(s) && column == s.State.CursorColumn && row == s.State.CursorRow) continue;
+      bool ok = true;
+      for (int y = row * 16; y < row * 16 + 16 && ok; ++y)
+        for (int x = column * 9; x < column * 9 + 9 && ok; ++x)
+          ok = s.Frame.At(x, y) == ExpectedPixel(s, x, y);
+      if (!ok)
+        wrong.push_back(std::to_string(column) + "," + std::to_string(row) + " code " +
+                        std::to_string(s.Char(column, row)));
+    }
+  return wrong;
+}
+
+std::string FirstFew(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size() && i < 8; ++i) text += items[i] + "; ";
+  return text;
+}
+
+// The window's pixels against the frame: black outside the 4:3 picture; inside it, wherever the
+// frame's dot and its eight neighbours have one colour, exactly that colour (give or take the
+// rounding of a smoothing step). Returns the number of pixels that differ.
+struct Presentation {
+  int Wrong = 0, Checked = 0, Inside = 0;
+  int X = 0, Y = 0, W = 0, H = 0;
+};
+Presentation CheckPresentation(const Snapshot& s) {
+  Presentation p;
+  const Image& win = s.Window;
+  p.W = win.W;
+  p.H = win.W * 3 / 4;
+  if (p.H > win.H) {
+    p.H = win.H;
+    p.W = win.H * 4 / 3;
+  }
+  p.X = (win.W - p.W) / 2;
+  p.Y = (win.H - p.H) / 2;
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+      if (d > 3 || d < -3) return false;
+    }
+    return true;
+  };
+  for (int y = 0; y < win.H; ++y)
+    for (int x = 0; x < win.W; ++x) {
+      const uint32_t shown = win.At(x, y);
+      if (x < p.X || x >= p.X + p.W || y < p.Y || y >= p.Y + p.H) {
+        p.Wrong += (shown & 0xFFFFFF) != 0;
+        continue;
+      }
+      ++p.Inside;
+      const int fx = static_cast<int>((x - p.X + 0.5) * 720 / p.W);
+      const int fy = static_cast<int>((y - p.Y + 0.5) * 400 / p.H);
+      const uint32_t centre = s.Frame.At(fx, fy);
+      bool uniform = true;
+      for (int dy = -1; dy <= 1 && uniform; ++dy)
+        for (int dx = -1; dx <= 1 && uniform; ++dx) {
+          const int nx = std::clamp(fx + dx, 0, 719), ny = std::clamp(fy + dy, 0, 399);
+          uniform = s.Frame.At(nx, ny) == centre;
+        }
+      if (!uniform) continue;
+      ++p.Checked;
+      p.Wrong += !near(shown, centre);
+    }
+  return p;
+}
+
+int MatchingCells(const Snapshot& s, const ScreenImage& image) {
+  int same = 0;
+  for (int i = 0; i < 2000; ++i)
+    same += s.State.Text[i * 2] == image.Cells[i * 2] &&
+            s.State.Text[i * 2 + 1] == image.Cells[i * 2 + 1];
+  return same;
+}
+
+bool FadedIn(const Snapshot& s) {
+  return std::equal(MachineStart().Dac.begin(), MachineStart().Dac.end(), s.State.Dac);
+}
+
+// The same text and the same colours: nothing has happened between the two.
+bool SameScreen(const Snapshot& a, const Snapshot& b) {
+  return std::equal(std::begin(a.State.Text), std::end(a.State.Text), b.State.Text) &&
+         std::equal(std::begin(a.State.Dac), std::end(a.State.Dac), b.State.Dac);
+}
+
+bool AllBlack(const Image& image) {
+  for (uint32_t p : image.Pixels)
+    if (p & 0xFFFFFF) return false;
+  return !image.Pixels.empty();
+}
+
+class WindowProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display_.Ok()) << "Xvfb (Debian's xvfb package) could not be started";
+  }
+  WindowProgram& Start(const std::string& audio = "veq-no-audio", const std::string& render = "") {
+    ProgramOptions options;
+    options.Display = display_.Name();
+    options.AudioDriver = audio;
+    options.RenderDriver = render;
+    program_ = std::make_unique<WindowProgram>(options);
+    return *program_;
+  }
+  // Runs up to the title page, faded in.
+  bool ToTitle(Snapshot& s) {
+    return program_->WaitFor(
+        [](const Snapshot& t) { return MatchingCells(t, TitleScreen) == 2000 && FadedIn(t); }, s,
+        "the title page");
+  }
+  // A page empties the keyboard buffer right after it has faded in, so a key sent at that
+  // moment can be lost: the key is sent again, but only while nothing at all has come of it (the
+  // text and the DAC as they were when it was sent). A key that was taken is never sent twice,
+  // however slowly a loaded machine then runs the page it opened.
+  bool PressUntil(const std::string& key, const std::function<bool(const Snapshot&)>& done,
+                  Snapshot& s, std::string_view what) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Snapshot before;
+      if (!program_->Dump(before)) return false;
+      if (done(before)) return true;
+      if (program_->Command("key " + key) != "ok") return false;
+      bool taken = false;
+      const auto settled = [&](const Snapshot& t) {
+        taken = taken || !SameScreen(t, before);
+        return done(t);
+      };
+      // Nothing changed for a few seconds: the key was lost; try again.
+      if (program_->WaitFor(settled, s, what, 4000, false)) return true;
+      if (taken) return program_->WaitFor(done, s, what);
+    }
+    return program_->WaitFor(done, s, what, 0);
+  }
+  bool ToMainMenu(Snapshot& s) {
+    return program_->WaitFor(
+        [](const Snapshot& t) { return MatchingCells(t, MainMenuScreen) > 1900 && FadedIn(t); }, s,
+        "the main menu");
+  }
+
+  VirtualDisplay display_;
+  std::unique_ptr<WindowProgram> program_;
+};
+
+TEST_F(WindowProgramTest, TitlePageIsTextMemoryDrawnWithTheFontAndTheDac) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+
+  // The window system's pointer is hidden while the program's event handler is installed.
+  EXPECT_EQ(s.State.SystemPointerShown, !s.State.HandlerInstalled);
+  // The font plane holds the font the machine starts with.
+  EXPECT_TRUE(std::equal(MachineStart().Font.begin(), MachineStart().Font.end(), s.State.Font));
+  const std::vector<std::string> wrong = WrongCells(s);
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " cells differ: " << FirstFew(wrong);
+
+  // The title has line-drawing cells whose ninth column is drawn from the eighth.
+  int joined = 0;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      const uint8_t code = s.Char(column, row);
+      if (code < 0xC0 || code > 0xDF) continue;
+      for (int line = 0; line < 16; ++line)
+        joined += (s.State.Font[code * 32 + line] & 1) &&
+                  s.Frame.At(column * 9 + 8, row * 16 + line) == Foreground(s, column, row) &&
+                  Foreground(s, column, row) != Background(s, column, row);
+    }
+  EXPECT_GT(joined, 0);
+
+  // The window shows the frame at 4:3, centred.
+  const Presentation p = CheckPresentation(s);
+  EXPECT_EQ(p.Wrong, 0) << "picture " << p.W << "x" << p.H << " at " << p.X << "," << p.Y;
+  EXPECT_GT(p.Checked, p.Inside / 2);
+  EXPECT_EQ(s.State.PictureW * 3, s.State.PictureH * 4);
+
+  program.Send("close");
+  EXPECT_EQ(program.WaitExit(), 1);
+}
+
+TEST_F(WindowProgramTest, FadeOutLeavesThePictureBlack) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_TRUE(program.Send("hold-black"));
+  // The key ends the title wait: the fade out to the main menu.
+  std::string reply;
+  for (int attempt = 0; attempt < 3 && reply != "held"; ++attempt) {
+    ASSERT_EQ(program.Command("key Return"), "ok");
+    reply = program.ReadReply(6000);
+  }
+  ASSERT_EQ(reply, "held");
+  ASSERT_TRUE(program.Dump(s));
+  int glyph_cells = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const uint8_t code = s.State.Text[i * 2];
+    for (int line = 0; line < 16; ++line)
+      if (s.State.Font[code * 32 + line]) {
+        ++glyph_cells;
+        break;
+      }
+  }
+  EXPECT_GT(glyph_cells, 200) << "the screen behind the black has its characters";
+  EXPECT_TRUE(AllBlack(s.Frame));
+  EXPECT_TRUE(AllBlack(s.Window));
+
+  ASSERT_EQ(program.Command("resume"), "ok");
+  ASSERT_TRUE(ToMainMenu(s));
+  EXPECT_FALSE(AllBlack(s.Frame));
+  EXPECT_TRUE(WrongCells(s).empty());
+}
+
+// One picture as the window presented it (the test program's "presents").
+struct Presented {
+  uint64_t Frame = 0, Micros = 0;
+  uint32_t Level = 0;  // the sum of its 16 colours' components; 0 is black
+};
+std::vector<Presented> ParsePresents(const std::string& reply) {
+  std::vector<Presented> presents;
+  std::istringstream in(reply);
+  std::string word;
+  in >> word;  // "presents"
+  while (in >> word) {
+    Presented p;
+    if (std::sscanf(word.c_str(), "%lu:%lu:%u", &p.Frame, &p.Micros, &p.Level) == 3)
+      presents.push_back(p);
+  }
+  return presents;
+}
+
+// The 16 colours of a dumped state: the sum of their components as the window shows them, and
+// their largest DAC component.
+struct Palette {
+  uint32_t Level = 0;
+  int Largest = 0;
+};
+Palette PaletteOf(const window::DumpedState& state) {
+  Palette palette;
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) {
+      palette.Largest = std::max<int>(palette.Largest, state.Dac[state.Palette[i] * 3 + c]);
+      palette.Level += window::DacRgb(state.Dac, state.Palette[i]) >> (c * 8) & 0xFF;
+    }
+  return palette;
+}
+
+// A fade's span between its first and its last visible step, from the log of presents.
+struct FadeSpan {
+  bool Found = false;
+  uint64_t Frames = 0, Micros = 0;
+  int Presents = 0;  // pictures presented from the first step to the last
+};
+FadeSpan SpanOf(const std::vector<Presented>& log, size_t from, uint32_t start_level,
+                uint32_t end_level) {
+  FadeSpan span;
+  size_t first = from;
+  while (first < log.size() && log[first].Level == start_level) ++first;
+  size_t last = first;
+  while (last < log.size() && log[last].Level != end_level) ++last;
+  if (first >= log.size() || last >= log.size()) return span;
+  span.Found = true;
+  span.Frames = log[last].Frame - log[first].Frame;
+  span.Micros = log[last].Micros - log[first].Micros;
+  span.Presents = static_cast<int>(last - first + 1);
+  return span;
+}
+
+// The two fades from the title page to the main menu as the window presented them, read from
+// the log of presents alone: dumps would hold the program up while the window reads its picture
+// back.
+struct TitleToMenuFades {
+  bool Ok = false;
+  FadeSpan Out, In;
+  Palette Title, Menu;
+};
+
+// A fade is 64 frames of the PC at 70.087 Hz, 0.913 s, whether or not presenting waits for the
+// display's vertical sync: on the PC's own clock (the frames its pictures were taken at) and as
+// the pictures came on the window. Steps k = 1..64 take each colour component c to c - k (out)
+// or k (in), so the first and last visible steps are the largest component minus one frame
+// apart. A loaded machine can hold the program up past a retrace now and then, so a run that
+// misses is tried again, up to three times.
+TEST_F(WindowProgramTest, FadesKeepThePcsTimeWithVsyncOnAndOff) {
+#ifdef VEQ_SANITIZE
+  GTEST_SKIP() << "the sanitizers slow every frame many times over: the optimised build keeps "
+                  "the time";
+#endif
+  // 2 % of a fade's 64 frames.
+  const double frame_micros = 1e6 / 70.087, tolerance = 0.02 * 64 * frame_micros;
+  const auto measure = [this](const char* vsync, TitleToMenuFades& fades) {
+    ProgramOptions options;
+    options.Display = display_.Name();
+    options.RenderDriver = "opengl";
+    options.Environment = {std::string("SDL_RENDER_VSYNC=") + vsync};
+    program_ = std::make_unique<WindowProgram>(options);
+    Snapshot s;
+    ASSERT_TRUE(ToTitle(s));
+    fades.Title = PaletteOf(s.State);
+    ASSERT_TRUE(program_->Command("presents").starts_with("presents"));
+    std::vector<Presented> log;
+    const auto black_at = [&log] {
+      return std::find_if(log.begin(), log.end(), [](const Presented& p) { return p.Level == 0; });
+    };
+    // The key is sent again only while no picture darker than the title has come: once the
+    // fade has begun, a second Return would go on past the main menu.
+    const auto dimmed = [&log, &fades] {
+      return std::any_of(log.begin(), log.end(),
+                         [&fades](const Presented& p) { return p.Level < fades.Title.Level; });
+    };
+    for (int attempt = 0; attempt < 3 && !dimmed(); ++attempt) {
+      ASSERT_EQ(program_->Command("key Return"), "ok");
+      for (int waited = 0; waited < 4000 && !dimmed(); waited += 100) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+        log.insert(log.end(), more.begin(), more.end());
+      }
+    }
+    // Then black, or the fade in: a machine loaded enough to present less often than the PC
+    // steps may show no black picture between the two, and the run misses.
+    const auto brightening = [&log, &fades] {
+      uint32_t darkest = fades.Title.Level;
+      for (const Presented& p : log) {
+        if (p.Level > darkest && darkest < fades.Title.Level) return true;
+        darkest = std::min(darkest, p.Level);
+      }
+      return false;
+    };
+    for (int waited = 0; waited < 30000 && dimmed() && black_at() == log.end() && !brightening();
+         waited += 100) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+      log.insert(log.end(), more.begin(), more.end());
+    }
+    ASSERT_TRUE(dimmed()) << "no fade out";
+    // Black, then as long again as a fade takes and more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+    log.insert(log.end(), more.begin(), more.end());
+    ASSERT_TRUE(ToMainMenu(s));
+    fades.Menu = PaletteOf(s.State);
+    if (black_at() != log.end()) {
+      fades.Out = SpanOf(log, 0, fades.Title.Level, 0);
+      fades.In = SpanOf(log, static_cast<size_t>(black_at() - log.begin()), 0, fades.Menu.Level);
+    }
+    fades.Ok = true;
+    program_->Send("close");
+    EXPECT_EQ(program_->WaitExit(), 1);
+  };
+  for (const char* vsync : {"1", "0"}) {
+    SCOPED_TRACE(std::string("SDL_RENDER_VSYNC=") + vsync);
+    for (int run = 1; run <= 3; ++run) {
+      TitleToMenuFades fades;
+      measure(vsync, fades);
+      ASSERT_TRUE(fades.Ok);
+      ASSERT_GT(fades.Title.Largest, 32);
+      ASSERT_GT(fades.Menu.Largest, 32);
+      if (run < 3 && !(fades.Out.Found && fades.In.Found)) continue;
+      ASSERT_TRUE(fades.Out.Found) << "no black picture between the fades";
+      ASSERT_TRUE(fades.In.Found);
+      const struct {
+        const char* Name;
+        FadeSpan Span;
+        int Largest;
+      } each[] = {{"out", fades.Out, fades.Title.Largest}, {"in", fades.In, fades.Menu.Largest}};
+      bool on_time = true;
+      for (const auto& fade : each) {
+        const double frames = static_cast<double>(fade.Span.Frames) - (fade.Largest - 1);
+        const double micros =
+            static_cast<double>(fade.Span.Micros) - (fade.Largest - 1) * frame_micros;
+        // A picture comes at most one display refresh late.
+        on_time = on_time && std::abs(frames) <= 1 &&
+                  std::abs(micros) <= tolerance + frame_micros && fade.Span.Presents >= 8;
+      }
+      if (on_time) break;
+      if (run < 3) continue;
+      for (const auto& fade : each) {
+        SCOPED_TRACE(fade.Name);
+        EXPECT_NEAR(static_cast<double>(fade.Span.Frames), fade.Largest - 1, 1.0);
+        EXPECT_NEAR(static_cast<double>(fade.Span.Micros), (fade.Largest - 1) * frame_micros,
+                    tolerance + frame_micros);
+        EXPECT_GE(fade.Span.Presents, 8) << "the fade is seen step by step";
+      }
+    }
+  }
+}
+
+// Right held at the main menu, which chirps for a quarter of a second at each: the PC's buffer
+// keeps 15 keys and drops the rest with the BIOS's beep, and the menu is free for Down after.
+TEST_F(WindowProgramTest, AHeldKeyFillsThePcsBufferAndTheRestAreDroppedWithTheBeep) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_TRUE(PressUntil(
+      "Return",
+      [](const Snapshot& t) { return MatchingCells(t, MainMenuScreen) > 1900 && FadedIn(t); }, s,
+      "the main menu"));
+  ASSERT_EQ(s.State.KeyBeeps, 0u);
+  constexpr uint32_t kHeld = 40;
+  for (uint32_t i = 0; i < kHeld; ++i) ASSERT_EQ(program.Command("key Right"), "ok");
+  ASSERT_TRUE(program.WaitFor([](const Snapshot& t) { return t.State.KeyBeeps > 0; }, s,
+                              "the beep for the keys dropped"));
+  // Every Right has reached the buffer, or been dropped, once the beeps stop coming.
+  uint32_t beeps = s.State.KeyBeeps;
+  for (int quiet = 0; quiet < 2;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.Dump(s));
+    quiet = s.State.KeyBeeps == beeps ? quiet + 1 : 0;
+    beeps = s.State.KeyBeeps;
+  }
+  EXPECT_LE(beeps, kHeld - 15) << "the buffer keeps 15";
+  // Down is typed again only when it was dropped from the full buffer (one beep more): a Down
+  // the buffer took comes to the menu after the Rights ahead of it, and a second one would go
+  // on past Apply.
+  const auto apply = [](const Snapshot& t) {
+    return t.Attr(27, 13) == 0x1E && t.Attr(27, 12) != 0x1E;
+  };
+  for (int attempt = 0; attempt < 20 && !apply(s); ++attempt) {
+    ASSERT_EQ(program.Command("key Down"), "ok");
+    ASSERT_TRUE(
+        program.WaitFor([&](const Snapshot& t) { return apply(t) || t.State.KeyBeeps > beeps; }, s,
+                        "Down dropped or Apply highlighted by it once the chirps are over"));
+    beeps = s.State.KeyBeeps;
+  }
+  EXPECT_TRUE(apply(s)) << "Apply highlighted by Down";
+}
+
+TEST_F(WindowProgramTest, PointerOverTheMainMenuShowsTheArrow) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_TRUE(PressUntil(
+      "Return",
+      [](const Snapshot& t) {
+        return MatchingCells(t, MainMenuScreen) > 1800 && FadedIn(t) && t.State.HandlerInstalled;
+      },
+      s, "the main menu with the mouse handler installed"));
+
+  // A screen pixel over "About VeQ", three dots into its cell and five lines down.
+  const int x0 = 41 * 8 + 3, y0 = 12 * 16 + 5;
+  const int wx = s.State.PictureX + (2 * x0 + 1) * s.State.PictureW / 1280;
+  const int wy = s.State.PictureY + (2 * y0 + 1) * s.State.PictureH / 800;
+  ASSERT_EQ(program.Command("move " + std::to_string(wx) + " " + std::to_string(wy)), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [&](const Snapshot& t) {
+        return t.State.MouseX == x0 && t.State.MouseY == y0 && t.Char(41, 12) == 208;
+      },
+      s, "the glyph pointer at the mouse"));
+
+  EXPECT_FALSE(s.State.SystemPointerShown) << "the program draws its own pointer";
+
+  const int column = x0 / 8, row = y0 / 16, shift = x0 % 8, first_line = y0 % 16;
+  const uint32_t fill = shift ? 0xFF000000u << (8 - shift) : 0;
+  int body = 0, outline = 0, wrong = 0;
+  for (int t = 0; t < 16; ++t) {
+    const int line = first_line + t, block_row = line / 16, scan = line % 16;
+    const uint32_t and_mask = (kArrowAnd[t] >> shift) | fill, or_mask = kArrowOr[t] >> shift;
+    for (int k = 0; k < 24; ++k) {
+      const uint32_t bit = 0x80000000u >> k;
+      if (and_mask & bit) continue;  // the covered glyph shows here
+      const int cell_column = column + k / 8, cell_row = row + block_row;
+      const bool image = or_mask & bit;
+      const uint32_t expected =
+          image ? Foreground(s, cell_column, cell_row) : Background(s, cell_column, cell_row);
+      const uint32_t shown = s.Frame.At(cell_column * 9 + k % 8, cell_row * 16 + scan);
+      (image ? body : outline) += 1;
+      if (shown != expected) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(body, 57);  // the whole arrow lies in the block
+  EXPECT_EQ(outline, 35);
+  EXPECT_NE(Foreground(s, column, row), Background(s, column, row));
+  const std::vector<std::string> cells = WrongCells(s);
+  EXPECT_TRUE(cells.empty()) << FirstFew(cells);
+  program.Send("close");
+  EXPECT_EQ(program.WaitExit(), 1);
+}
+
+TEST_F(WindowProgramTest, WindowKeepsTheVgaShapeWhenResized) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_EQ(program.Command("size 1000 540"), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [](const Snapshot& t) { return t.State.WindowW == 1000 && t.State.WindowH == 540; }, s,
+      "the window at 1000 x 540"));
+  EXPECT_EQ(s.State.PictureX, 140);
+  EXPECT_EQ(s.State.PictureW, 720);
+  EXPECT_EQ(s.State.PictureH, 540);
+  const Presentation p = CheckPresentation(s);
+  EXPECT_EQ(p.Wrong, 0);
+  EXPECT_GT(p.Checked, p.Inside / 2);
+}
+
+// On a virtual X server without a window manager, with either renderer: full screen shows the
+// whole picture at the screen's size, not the window's former one.
+TEST_F(WindowProgramTest, AltEnterSwitchesFullScreenWithoutReachingTheProgram) {
+  for (const char* renderer : {"software", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    WindowProgram& program = Start("veq-no-audio", renderer);
+    Snapshot s;
+    ASSERT_TRUE(ToTitle(s));
+    EXPECT_FALSE(s.State.FullScreen);
+    const int window_w = s.State.WindowW, window_h = s.State.WindowH;
+    ASSERT_EQ(program.Command("key Return alt"), "ok");
+    ASSERT_TRUE(program.WaitFor(
+        [](const Snapshot& t) {
+          return t.State.FullScreen && t.State.WindowW == 1280 && t.State.WindowH == 1024 &&
+                 t.State.OutputW == 1280 && t.State.OutputH == 1024;
+        },
+        s, "full screen"));
+    EXPECT_EQ(s.State.PictureY, (1024 - 960) / 2);
+    const Presentation p = CheckPresentation(s);
+    EXPECT_EQ(p.Wrong, 0);
+    EXPECT_GT(p.Checked, p.Inside / 2);
+    // And on the screen itself, not just in what the renderer drew.
+    Snapshot screen = s;
+    screen.Window = windowtest::GrabScreen(display_.Name());
+    ASSERT_EQ(screen.Window.W, 1280);
+    ASSERT_EQ(screen.Window.H, 1024);
+    const Presentation shown = CheckPresentation(screen);
+    EXPECT_EQ(shown.Wrong, 0);
+    EXPECT_GT(shown.Checked, shown.Inside / 2);
+    ASSERT_EQ(program.Command("key Return alt"), "ok");
+    // The window gets its former size back.
+    ASSERT_TRUE(program.WaitFor(
+        [&](const Snapshot& t) {
+          return !t.State.FullScreen && t.State.WindowW == window_w && t.State.WindowH == window_h;
+        },
+        s, "the end of full screen"));
+    // The title page ends on any key that reaches the program: it is still there.
+    EXPECT_EQ(MatchingCells(s, TitleScreen), 2000);
+    program.Send("close");
+    EXPECT_EQ(program.WaitExit(), 1);
+  }
+}
+
+// Under a window manager (openbox) full screen is the manager's to carry out: the picture
+// covers the screen, and the window comes back at its former size.
+TEST_F(WindowProgramTest, AltEnterUnderAWindowManager) {
+  windowtest::WindowManager manager(display_.Name());
+  ASSERT_TRUE(manager.Ok()) << "openbox (Debian's openbox package) did not start";
+  WindowProgram& program = Start("veq-no-audio", "software");
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  const int window_w = s.State.WindowW, window_h = s.State.WindowH;
+  ASSERT_EQ(program.Command("key Return alt"), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [](const Snapshot& t) {
+        return t.State.FullScreen && t.State.WindowW == 1280 && t.State.WindowH == 1024;
+      },
+      s, "full screen"));
+  Snapshot screen = s;
+  screen.Window = windowtest::GrabScreen(display_.Name());
+  ASSERT_EQ(screen.Window.W, 1280);
+  const Presentation shown = CheckPresentation(screen);
+  EXPECT_EQ(shown.Wrong, 0);
+  EXPECT_GT(shown.Checked, shown.Inside / 2);
+  ASSERT_EQ(program.Command("key Return alt"), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [&](const Snapshot& t) {
+        return !t.State.FullScreen && t.State.WindowW == window_w && t.State.WindowH == window_h;
+      },
+      s, "the end of full screen"));
+  EXPECT_EQ(MatchingCells(s, TitleScreen), 2000);
+}
+
+TEST_F(WindowProgramTest, ClosingTheWindowEndsWithStatusOne) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_TRUE(program.Send("close"));
+  EXPECT_EQ(program.WaitExit(), 1);
+}
+
+// veqapp-window as shipped, with SDL's own choice of sound on a machine without a sound card
+// (no ALSA card, no sound server) and a display without a window manager: nothing on standard
+// error from start to end unless the user asks, and then why there is no sound.
+TEST_F(WindowProgramTest, NoSoundCardIsQuietUnlessAskedAbout) {
+  const struct {
+    const char* Verbose;  // VEQAPP_VERBOSE, or nullptr for unset
+    bool Tells;
+  } cases[] = {{nullptr, false}, {"0", false}, {"", false}, {"1", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Verbose ? c.Verbose : "(unset)");
+    ProgramOptions options;
+    options.Display = display_.Name();
+    options.AudioDriver = "";
+    options.Control = false;
+    options.Environment = {"ALSA_CARD=veq-no-card", "XDG_RUNTIME_DIR",
+                           "PULSE_SERVER=unix:/nonexistent/veq"};
+    options.Environment.push_back(c.Verbose ? std::string("VEQAPP_VERBOSE=") + c.Verbose
+                                            : std::string("VEQAPP_VERBOSE"));
+    WindowProgram program(options);
+    // Up and running once the title page comes on the screen.
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+      const Image screen = windowtest::GrabScreen(display_.Name());
+      shown = std::any_of(screen.Pixels.begin(), screen.Pixels.end(),
+                          [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(shown) << program.ErrorOutput();
+    // Ended as a desktop ends it: SDL makes the signal a request to quit.
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(), 128 + SIGTERM);
+    if (c.Tells)
+      EXPECT_NE(program.ErrorOutput().find("veqapp-window: no sound ("), std::string::npos)
+          << program.ErrorOutput();
+    else
+      EXPECT_EQ(program.ErrorOutput(), "");
+  }
+}
+
+// The title page as a VGA shows it, drawn here from the title's text with the font and the DAC a
+// machine of our own starts with, and no cursor.
+Image TitleFrame() {
+  headless::VirtualHost host;
+  pc::ResetMachine(host, {});
+  window::TextFrame frame = window::MachineFrame();
+  frame.Text = TitleScreen.Cells;
+  frame.CursorStart = 0x20;
+  Image image;
+  image.W = window::kFrameWidth;
+  image.H = window::kFrameHeight;
+  image.Pixels.resize(window::kFramePixels);
+  window::DrawFrame(frame, image.Pixels.data());
+  return image;
+}
+
+Image Cropped(const Image& image, const windowtest::ScreenRect& r) {
+  Image part;
+  if (r.X < 0 || r.Y < 0 || r.X + r.W > image.W || r.Y + r.H > image.H) return part;
+  part.W = r.W;
+  part.H = r.H;
+  for (int y = r.Y; y < r.Y + r.H; ++y)
+    part.Pixels.insert(part.Pixels.end(), image.Pixels.begin() + y * image.W + r.X,
+                       image.Pixels.begin() + y * image.W + r.X + r.W);
+  return part;
+}
+
+// Whether shown is the frame at 4:3, centred on black (see CheckPresentation).
+bool ShowsFrame(const Image& shown, const Image& frame) {
+  if (shown.Pixels.empty()) return false;
+  Snapshot s;
+  s.Frame = frame;
+  s.Window = shown;
+  const Presentation p = CheckPresentation(s);
+  return p.Wrong == 0 && p.Checked > p.Inside / 2;
+}
+
+// veqapp-window as shipped, met as a user meets it on a machine without a sound card, with and
+// without a window manager, its keys typed on the X server's own keyboard: Alt+Enter shows the
+// whole title page over the whole screen, Alt+Enter again puts the window back where it was,
+// nothing is written on standard error, and a test channel named in the environment (with a
+// "close" waiting in it) goes unheard, as the shipped program has none.
+TEST_F(WindowProgramTest, ShippedProgramGoesFullScreenFromTheKeyboardQuietly) {
+  const Image title = TitleFrame();
+  const std::string& x = display_.Name();
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+    std::unique_ptr<windowtest::WindowManager> manager;
+    if (managed) {
+      manager = std::make_unique<windowtest::WindowManager>(x);
+      ASSERT_TRUE(manager->Ok()) << "openbox (Debian's openbox package) did not start";
+    }
+    int to[2], from[2];
+    ASSERT_EQ(pipe(to), 0);
+    ASSERT_EQ(pipe(from), 0);
+    ASSERT_EQ(write(to[1], "close\n", 6), 6);
+    ProgramOptions options;
+    options.Display = x;
+    options.AudioDriver = "";
+    options.Control = false;
+    options.Environment = {"ALSA_CARD=veq-no-card", "XDG_RUNTIME_DIR",
+                           "PULSE_SERVER=unix:/nonexistent/veq", "VEQAPP_VERBOSE",
+                           std::string(window::kTestControlVariable) + "=" + std::to_string(to[0]) +
+                               "," + std::to_string(from[1])};
+    WindowProgram program(options);
+    close(to[0]);
+    close(from[1]);
+
+    // The window on the screen shows the title page.
+    windowtest::ScreenRect windowed;
+    bool shown = false;
+    for (int i = 0; i < 300 && !shown && program.Running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      shown = windowtest::FindWindow(x, "VeQ Application Generator", windowed) &&
+              ShowsFrame(Cropped(windowtest::GrabScreen(x), windowed), title);
+    }
+    ASSERT_TRUE(shown) << program.ErrorOutput();
+    ASSERT_LT(windowed.W, 1280);
+
+    // Where no window manager gives the keyboard to a window, it goes to the one under the
+    // pointer.
+    ASSERT_TRUE(
+        windowtest::MovePointerTo(x, windowed.X + windowed.W / 2, windowed.Y + windowed.H / 2));
+    ASSERT_TRUE(windowtest::PressKeys(x, {"Alt_L", "Return"}));
+    windowtest::ScreenRect place;
+    const windowtest::ScreenRect whole{0, 0, 1280, 1024};
+    bool full = false;
+    for (int i = 0; i < 100 && !full; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      full = windowtest::FindWindow(x, "VeQ Application Generator", place) && place == whole &&
+             ShowsFrame(windowtest::GrabScreen(x), title);
+    }
+    EXPECT_TRUE(full) << "the title page over the whole screen; the window at " << place.X << ","
+                      << place.Y << ", " << place.W << " x " << place.H;
+
+    ASSERT_TRUE(windowtest::PressKeys(x, {"Alt_L", "Return"}));
+    bool back = false;
+    for (int i = 0; i < 100 && !back; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      back = windowtest::FindWindow(x, "VeQ Application Generator", place) && place == windowed &&
+             ShowsFrame(Cropped(windowtest::GrabScreen(x), place), title);
+    }
+    EXPECT_TRUE(back) << "the window back at " << windowed.X << "," << windowed.Y << ", "
+                      << windowed.W << " x " << windowed.H << "; it is at " << place.X << ","
+                      << place.Y << ", " << place.W << " x " << place.H;
+
+    ASSERT_TRUE(program.Running()) << "the program ended on the channel's close";
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(), 128 + SIGTERM);
+    EXPECT_EQ(program.ErrorOutput(), "");
+    char reply[64];
+    EXPECT_EQ(read(from[0], reply, sizeof reply), 0) << "the program answered the channel";
+    close(from[0]);
+    close(to[1]);
+  }
+}
+
+TEST(WindowProgramWithoutDisplay, NamesTheTerminalProgramAndEndsWithOne) {
+  ProgramOptions options;
+  options.Control = false;
+  WindowProgram program(options);
+  EXPECT_EQ(program.WaitExit(), 1);
+  EXPECT_NE(program.ErrorOutput().find("run veqapp to use"), std::string::npos)
+      << program.ErrorOutput();
+}
+
+// The shipped program on the display, its window shown; false when it never shows.
+bool StartShown(const std::string& display, std::unique_ptr<WindowProgram>& program) {
+  ProgramOptions options;
+  options.Display = display;
+  options.AudioDriver = "dummy";
+  options.Control = false;
+  program = std::make_unique<WindowProgram>(options);
+  windowtest::ScreenRect place;
+  for (int i = 0; i < 300 && program->Running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (windowtest::FindWindow(display, "VeQ Application Generator", place)) return true;
+  }
+  return false;
+}
+
+// A signal ends veqapp-window with 128 + the signal, as it ends veqapp; SIGINT and SIGTERM,
+// which SDL makes a request to quit, too, and quietly.
+TEST(WindowProgramEndedBySignal, EndsWith128AndTheSignal) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ok());
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::unique_ptr<WindowProgram> program;
+    ASSERT_TRUE(StartShown(display.Name(), program)) << program->ErrorOutput();
+    kill(program->Pid(), sig);
+    EXPECT_EQ(program->WaitExit(), 128 + sig);
+    EXPECT_EQ(program->ErrorOutput(), "");
+  }
+}
+
+// The window system gone from under the program: the X server ends (a session logged out), or
+// another client destroys the program's window. The X library ends the process; it ends with 1,
+// as for a closed window, instead of hanging with its program asleep.
+TEST(WindowProgramLosingItsWindow, EndsWithOne) {
+  const struct {
+    const char* Name;
+    bool DisplayEnds;
+    const char* Said;
+  } cases[] = {
+      {"the X server ends", true, "X connection to"},
+      {"another client destroys the window", false, "X Error of failed request"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto display = std::make_unique<VirtualDisplay>();
+    ASSERT_TRUE(display->Ok());
+    const std::string x = display->Name();
+    std::unique_ptr<WindowProgram> program;
+    ASSERT_TRUE(StartShown(x, program)) << program->ErrorOutput();
+    if (c.DisplayEnds)
+      display.reset();
+    else
+      ASSERT_TRUE(windowtest::DestroyWindow(x, "VeQ Application Generator"));
+    EXPECT_EQ(program->WaitExit(20000), 1);
+    EXPECT_NE(program->ErrorOutput().find(c.Said), std::string::npos) << program->ErrorOutput();
+  }
+}
+
+// The seven screens on the road of one application, each written as a PNG into the build
+// folder. The form is filled in with "1" for every field (a field that refuses it gets "A").
+TEST_F(WindowProgramTest, SevenScreensAsTheWindowShowsThem) {
+  WindowProgram& program = Start("dummy");  // a sound device that plays nothing
+  std::filesystem::create_directories(VEQ_SCREENSHOT_DIR);
+  Snapshot s;
+  int shot = 0;
+  auto Save = [&](const char* name) {
+    const std::string path =
+        std::string(VEQ_SCREENSHOT_DIR) + "/" + std::to_string(++shot) + "-" + name + ".png";
+    EXPECT_TRUE(windowtest::WritePng(path, s.Window)) << path;
+    const std::vector<std::string> wrong = WrongCells(s);
+    EXPECT_TRUE(wrong.empty()) << name << ": " << FirstFew(wrong);
+  };
+  // Waits until the screen shows most of the image, faded in and no longer changing.
+  auto ShowsImage = [](const ScreenImage& image, int cells) {
+    auto previous = std::make_shared<std::vector<uint8_t>>();
+    return [&image, cells, previous](const Snapshot& t) {
+      std::vector<uint8_t> text(t.State.Text, t.State.Text + 4000);
+      const bool steady = text == *previous;
+      *previous = text;
+      return steady && MatchingCells(t, image) >= cells && FadedIn(t);
+    };
+  };
+  ASSERT_TRUE(program.WaitFor(ShowsImage(TitleScreen, 2000), s, "the title page"));
+  Save("title");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(MainMenuScreen, 1900), s, "the main menu"));
+  // The menus follow the pointer, which starts over the first item: it is moved out of the way.
+  program.Command("move 0 0");
+  ASSERT_TRUE(program.WaitFor(
+      [](const Snapshot& t) {
+        return t.State.MouseX == 0 && t.State.MouseY == 0 && t.Char(0, 0) == 208;
+      },
+      s, "the pointer in the corner"));
+  Save("main-menu");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(AboutScreen, 1200), s, "the About page"));
+  Save("about");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(MainMenuScreen, 1900), s, "the main menu again"));
+  program.Command("key Down");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(PositionMenuScreen, 1800), s, "the position menu"));
+  Save("position-menu");
+  program.Command("key Down");
+  program.Command("key Down");
+  ASSERT_TRUE(PressUntil(
+      "Return",
+      [](const Snapshot& t) {
+        return MatchingCells(t, FormScreen) > 1700 && FadedIn(t) && CursorShown(t) &&
+               t.State.CursorRow == 13;
+      },
+      s, "the Coder form's first field"));
+  Save("form");
+  // The form has taken the mouse handling down: the window system's pointer is back.
+  EXPECT_FALSE(s.State.HandlerInstalled);
+  EXPECT_TRUE(s.State.SystemPointerShown);
+  // The cursor: an underline on the field's cell, blinking eight frames on, eight off.
+  {
+    const int cx = s.State.CursorColumn * 9, cy = s.State.CursorRow * 16;
+    const uint32_t fg = Foreground(s, s.State.CursorColumn, s.State.CursorRow);
+    const bool on = (s.State.FrameNumber / 8) % 2 == 0;
+    int wrong = 0;
+    for (int line = 0; line < 16; ++line)
+      for (int dot = 0; dot < 9; ++dot) {
+        const bool cursor = on && (line == 13 || line == 14);
+        const uint32_t expected = cursor ? fg : ExpectedPixel(s, cx + dot, cy + line);
+        wrong += s.Frame.At(cx + dot, cy + line) != expected;
+      }
+    EXPECT_EQ(wrong, 0) << "frame " << s.State.FrameNumber;
+  }
+
+  for (int field = 0; field < 60 && MatchingCells(s, ThanksScreen) < 1900; ++field) {
+    const int column = s.State.CursorColumn, row = s.State.CursorRow;
+    auto next = [&](const Snapshot& t) {
+      const bool same_field = t.State.CursorRow == row && (t.State.CursorColumn == column ||
+                                                           t.State.CursorColumn == column + 1);
+      return MatchingCells(t, ThanksScreen) >= 1900 || (CursorShown(t) && !same_field);
+    };
+    program.Command("type 1");
+    program.Command("key Return");
+    bool moved = false;
+    for (int i = 0; i < 50 && !moved; ++i) moved = program.Dump(s) && next(s);
+    if (!moved) {
+      program.Command("key Backspace");
+      program.Command("type A");
+      program.Command("key Return");
+      ASSERT_TRUE(program.WaitFor(next, s, "the next field"));
+    }
+  }
+  ASSERT_TRUE(program.WaitFor(ShowsImage(ThanksScreen, 1900), s, "the thank-you page"));
+  Save("thanks");
+  ASSERT_TRUE(PressUntil("Return", ShowsImage(BoardScreen, 1900), s, "the board page"));
+  Save("board");
+  program.Command("key Return");
+  EXPECT_EQ(program.WaitExit(), 0) << program.ErrorOutput();
+  EXPECT_TRUE(std::filesystem::exists(program.Directory() + "/VEQ.APP"));
+}
+
+}  // namespace
