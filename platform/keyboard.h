@@ -22,6 +22,8 @@ constexpr uint16_t kKeyDroppedMs = 80;
 bool PushKey(uint8_t character, uint8_t scan_code);
 // Hosts: a key of pasted text. False when the paste queue is full and the key is dropped.
 bool PushPastedKey(uint8_t character, uint8_t scan_code);
+// The bits of the BIOS shift flags byte at 0040:0017 that hosts report.
+constexpr uint8_t kRightShiftFlag = 0x01, kLeftShiftFlag = 0x02, kCtrlFlag = 0x04, kAltFlag = 0x08;
 // Hosts: the BIOS shift flags byte at 0040:0017.
 void SetShiftFlags(uint8_t flags);
 // Number of keys waiting, in the buffer and in the paste queue.

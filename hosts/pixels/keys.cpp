@@ -1,6 +1,7 @@
 #include "hosts/pixels/keys.h"
 
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "platform/pc_keys.h"
 
 namespace window {
@@ -222,10 +223,10 @@ void KeyInput::FlushChord() {
 
 uint8_t KeyInput::ShiftFlags(uint16_t mods) const {
   uint8_t flags = 0;
-  if (mods & KMOD_RSHIFT) flags |= 0x01;
-  if (mods & KMOD_LSHIFT) flags |= 0x02;
-  if (mods & KMOD_CTRL) flags |= 0x04;
-  if (mods & KMOD_ALT) flags |= 0x08;
+  if (mods & KMOD_RSHIFT) flags |= pc::kRightShiftFlag;
+  if (mods & KMOD_LSHIFT) flags |= pc::kLeftShiftFlag;
+  if (mods & KMOD_CTRL) flags |= pc::kCtrlFlag;
+  if (mods & KMOD_ALT) flags |= pc::kAltFlag;
   if (mods & KMOD_SCROLL) flags |= 0x10;
   if (mods & KMOD_NUM) flags |= 0x20;
   if (mods & KMOD_CAPS) flags |= 0x40;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/keyboard.h"
 #include "platform/pc_keys.h"
 
 namespace terminal {
@@ -22,8 +23,10 @@ constexpr uint64_t kEscapeTimeoutMicros = 100000;
 // A bracketed paste with no input for this long is over even without its end marker.
 constexpr uint64_t kPasteTimeoutMicros = 1000000;
 
-// BIOS shift flags (0040:0017).
-constexpr uint8_t kShiftFlag = 0x02, kCtrlFlag = 0x04, kAltFlag = 0x08;
+// BIOS shift flags (0040:0017): a terminal does not tell the Shift keys apart, so Shift is the
+// left one.
+constexpr uint8_t kShiftFlag = pc::kLeftShiftFlag, kCtrlFlag = pc::kCtrlFlag,
+                  kAltFlag = pc::kAltFlag;
 
 struct DecodedKey {
   uint8_t Character;
