@@ -27,6 +27,10 @@ uint64_t NextFrameMicros() {
   return (FrameNumber() + 1) * kFrameMicros;
 }
 
+uint64_t HostMicrosOfFrame(uint64_t frame) {
+  return detail::M().StartMicros + frame * kFrameMicros;
+}
+
 bool InVerticalRetrace(uint64_t micros) {
   uint64_t in_frame = micros % kFrameMicros;
   return in_frame >= kRetraceStart && in_frame < kRetraceEnd;

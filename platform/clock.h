@@ -15,6 +15,8 @@ uint64_t NowMicros();
 uint64_t FrameNumber();
 // Start of the next frame after now.
 uint64_t NextFrameMicros();
+// When a frame begins on the host's own clock (Host::NowMicros), for a host's deadlines.
+uint64_t HostMicrosOfFrame(uint64_t frame);
 
 // Whether the display is in vertical retrace / not drawing at this moment.
 bool InVerticalRetrace(uint64_t micros);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/machine_state.h"
 #include "platform/ports.h"
 
@@ -51,9 +52,7 @@ uint8_t AttributePaletteEntry(int colour) {
 }
 
 uint32_t AttributeColourRgb(int colour) {
-  const uint8_t* rgb = &detail::M().Vga.Dac[AttributePaletteEntry(colour) * 3];
-  auto eight = [](uint8_t six) { return static_cast<uint32_t>((six & 63) * 255 / 63); };
-  return (eight(rgb[0]) << 16) | (eight(rgb[1]) << 8) | eight(rgb[2]);
+  return DacEntryRgb(DacColours(), AttributePaletteEntry(colour));
 }
 
 const uint8_t* FontPlane() {

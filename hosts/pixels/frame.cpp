@@ -12,23 +12,21 @@ namespace window {
 
 CursorLines CursorScanLines(uint8_t start, uint8_t end, uint8_t char_height) {
   int height = char_height ? char_height : kCellHeight;
+  if (!pc::CursorShapeShown(start, end)) return {false, 0, 0};
   int first = start & 0x1F, last = end & 0x1F;
-  if (start & 0x20) return {false, 0, 0};
   // The BIOS sets cursors in the shapes of the 8-line character box; on taller characters the
   // VGA BIOS stretches them, keeping an underline on the two lines above the cell's last one.
-  if (height > 8 && first < 8 && last < 8 && first <= last) {
+  if (height > 8 && first < 8 && last < 8) {
     bool underline = last == 7;
     first = underline && first == 6 ? height - 3 : first * height / 8;
     last = underline ? height - 2 : (last + 1) * height / 8 - 1;
   }
-  if (first > last || first >= kCellHeight) return {false, 0, 0};
+  if (first >= kCellHeight) return {false, 0, 0};
   return {true, first, std::min(last, kCellHeight - 1)};
 }
 
 uint32_t DacRgb(const uint8_t* dac, int index) {
-  const uint8_t* rgb = dac + (index & 0xFF) * 3;
-  auto eight = [](uint8_t six) { return static_cast<uint32_t>((six & 63) * 255 / 63); };
-  return 0xFF000000u | (eight(rgb[0]) << 16) | (eight(rgb[1]) << 8) | eight(rgb[2]);
+  return 0xFF000000u | pc::DacEntryRgb(dac, index);
 }
 
 bool DrawFrame(const TextFrame& frame, uint32_t* pixels) {

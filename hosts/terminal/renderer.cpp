@@ -77,11 +77,11 @@ void CaptureFrame(Frame& frame) {
 }
 
 CursorKind CursorKindOf(const Frame& frame) {
-  int start = frame.CursorStart, end = frame.CursorEnd & 0x1F;
-  if ((start & 0x20) || (start & 0x1F) > end) return CursorKind::Hidden;
+  if (!pc::CursorShapeShown(frame.CursorStart, frame.CursorEnd)) return CursorKind::Hidden;
+  int start = frame.CursorStart & 0x1F, end = frame.CursorEnd & 0x1F;
   if (frame.CursorColumn >= kScreenColumns || frame.CursorRow >= kScreenRows)
     return CursorKind::Hidden;
-  return end - (start & 0x1F) + 1 <= 2 ? CursorKind::Underline : CursorKind::Block;
+  return end - start + 1 <= 2 ? CursorKind::Underline : CursorKind::Block;
 }
 
 int Nearest256(uint32_t rgb) {

@@ -345,8 +345,7 @@ void TerminalHost::Wait(uint64_t deadline_micros) {
     if (delivered || s.InputDelivered || now >= deadline_micros) return;
     uint64_t until = deadline_micros;
     if (s.Pending) {
-      // The machine's next frame, in this clock.
-      uint64_t next = pc::NextFrameMicros() + (now - pc::NowMicros());
+      uint64_t next = pc::HostMicrosOfFrame(pc::FrameNumber() + 1);
       until = std::min(until, std::max(next, now + 1));
     }
     if (uint64_t d = decoder_.Deadline()) until = std::min(until, d);

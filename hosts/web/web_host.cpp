@@ -54,12 +54,6 @@ uint64_t WebHost::NowMicros() {
   return static_cast<uint64_t>(veq_page_now() * 1000.0);
 }
 
-uint64_t WebHost::FrameStart(uint64_t frame) {
-  const uint64_t now = NowMicros();
-  const uint64_t machine_now = pc::NowMicros();
-  return now - std::min(now, machine_now) + frame * pc::kFrameMicros;
-}
-
 void WebHost::Compose() {
   const window::TextFrame frame = window::MachineFrame();
   const bool blinks = window::UpdatePicture(frame, picture_, picture_sources_, changed_);
@@ -100,7 +94,7 @@ void WebHost::Wait(uint64_t deadline_micros) {
     if (input_) return;
     const uint64_t now = NowMicros();
     const uint64_t next = schedule_.NextFrame();
-    const uint64_t compose_at = next == window::kNoFrame ? UINT64_MAX : FrameStart(next);
+    const uint64_t compose_at = next == window::kNoFrame ? UINT64_MAX : pc::HostMicrosOfFrame(next);
     if (compose_at <= now) {
       Compose();
       continue;

@@ -52,8 +52,6 @@ class WebHost : public pc::Host {
   void EndBeep();
   void Compose();
   void OfferReport();
-  // The host time of the start of frame n of the virtual PC.
-  uint64_t FrameStart(uint64_t frame);
 
   BrowserKeys keys_;
   // The picture as the window draws it, and in colours as the canvas takes it.

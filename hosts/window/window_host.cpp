@@ -262,12 +262,6 @@ uint64_t WindowHost::NowMicros() {
   return SteadyMicros() - clock_start_;
 }
 
-uint64_t WindowHost::FrameStart(uint64_t frame) {
-  const uint64_t now = NowMicros();
-  const uint64_t machine_now = pc::NowMicros();
-  return now - std::min(now, machine_now) + frame * pc::kFrameMicros;
-}
-
 uint64_t WindowHost::PublishPicture() {
   const TextFrame frame = MachineFrame();
   const bool blinks = UpdatePicture(frame, picture_, picture_sources_, changed_);
@@ -333,7 +327,7 @@ void WindowHost::Wait(uint64_t deadline_micros) {
 
     const uint64_t now = NowMicros();
     const uint64_t next = schedule_.NextFrame();
-    const uint64_t present_at = next == kNoFrame ? UINT64_MAX : FrameStart(next);
+    const uint64_t present_at = next == kNoFrame ? UINT64_MAX : pc::HostMicrosOfFrame(next);
     if (present_at <= now) {
       PublishPicture();
       continue;

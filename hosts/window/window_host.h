@@ -104,7 +104,6 @@ class WindowHost : public pc::Host {
 
   // The program's thread.
   void ProgramEvent(const InputEvent& input);
-  uint64_t FrameStart(uint64_t frame);
 
   Video video_;
   Speaker speaker_;
