@@ -1,8 +1,9 @@
 // The main menu (About / Apply / QUiT), the About page and the menus' refusal chirp.
 #include "app/main_menu.h"
 
+#include "app/menu_input.h"
 #include "app/position_menu.h"
-#include "app/program_flow.h"
+#include "app/program_exits.h"
 #include "mouse/mouse_handler.h"
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -130,12 +131,4 @@ void ShowAbout() {
   ShowMainMenu();
   ShowPointer();
   FadeIn();
-}
-
-void MenuBeep() {
-  pc::Sound(800);
-  pc::Delay(150);
-  pc::Sound(600);
-  pc::Delay(100);
-  pc::NoSound();
 }

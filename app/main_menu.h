@@ -8,4 +8,3 @@ extern uint8_t MenuChoice;
 [[noreturn]] void MainMenu();
 void ShowMainMenu();
 void ShowAbout();
-void MenuBeep();

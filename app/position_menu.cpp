@@ -3,7 +3,8 @@
 #include "app/position_menu.h"
 
 #include "app/main_menu.h"
-#include "app/program_flow.h"
+#include "app/menu_input.h"
+#include "app/program_exits.h"
 #include "forms/forms.h"
 #include "mouse/mouse_handler.h"
 #include "platform/console.h"

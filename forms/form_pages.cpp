@@ -1,6 +1,6 @@
 // The seven application forms: the shared opening, the glowing prompts, the two general pages
 // asked in every form, and the way a form runs through its pages to the report.
-#include "app/program_flow.h"
+#include "app/program_exits.h"
 #include "forms/application_record.h"
 #include "forms/form_page.h"
 #include "forms/forms.h"

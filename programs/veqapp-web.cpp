@@ -4,7 +4,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/web/web_host.h"
 #include "platform/machine.h"
 

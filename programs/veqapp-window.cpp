@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/window/window_host.h"
 #include "platform/machine.h"
 #include "programs/command_line.h"

@@ -1,5 +1,5 @@
 // veqapp: the VeQ Application Generator in the terminal it is started from.
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/terminal/terminal_host.h"
 #include "programs/command_line.h"
 

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "bench/process_clock.h"
 #include "hosts/headless/headless.h"
 #include "hosts/terminal/renderer.h"

@@ -5,7 +5,8 @@
 #include <array>
 #include <string>
 
-#include "app/program_flow.h"
+#include "app/program_exits.h"
+#include "app/program_start.h"
 #include "hosts/headless/headless.h"
 #include "input/cursor.h"
 #include "input/key_reader.h"

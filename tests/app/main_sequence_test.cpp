@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/headless/headless.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "app/program_flow.h"
+#include "app/menu_input.h"
+#include "app/program_start.h"
 #include "menu_screen_support.h"
 #include "platform/mouse_driver.h"
 

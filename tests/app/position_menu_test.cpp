@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program_flow.h"
+#include "app/menu_input.h"
+#include "app/program_start.h"
 #include "hosts/headless/headless.h"
 #include "platform/mouse_driver.h"
 #include "screen/screen_images.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/headless/headless.h"
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/headless/headless.h"
 #include "screen/screen_images.h"
 #include "tests/forms/application_cases.h"

@@ -3,7 +3,7 @@
 // pass in a few waits instead of one a frame.
 #include <gtest/gtest.h>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/headless/headless.h"
 #include "screen/screen_images.h"
 #include "tests/forms/application_cases.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/headless/headless.h"
 #include "screen/screen_images.h"
 #include "tests/forms/application_driver.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/headless/headless.h"
 #include "hosts/pixels/frame.h"
 #include "platform/console.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "hosts/headless/headless.h"
 #include "hosts/pixels/frame.h"
 #include "hosts/pixels/picture.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "tests/hosts/window/test_program/test_window_host.h"
 
 int main() {

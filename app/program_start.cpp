@@ -1,8 +1,10 @@
-// The spine of a run: the preparation order, the start-up lines, the title page and its wait,
-// and the two ways the program ends.
-#include "app/program_flow.h"
+// The start of a run: the preparation order, the start-up lines, the title page and its wait,
+// then the main menu.
+#include "app/program_start.h"
 
 #include "app/main_menu.h"
+#include "app/menu_input.h"
+#include "app/program_exits.h"
 #include "input/cursor.h"
 #include "input/key_reader.h"
 #include "input/line_editor.h"
@@ -13,15 +15,10 @@
 #include "screen/screen_images.h"
 #include "screen/screen_writer.h"
 
-VEQ_STATE uint8_t LastKey;
-VEQ_STATE MouseEvent LastMouseEvent;
-
 namespace {
 
 constexpr const char* kTitleLine = "VeQ Application Generator 1.21";
 constexpr const char* kStartCredit = "An application form for the VeQ ANSi & VGA art group";
-constexpr const char* kQuitCredit =
-    "VeQ Application Generator - thanks for dropping by, see you on the boards!";
 
 // The subsystems that keep settings prepare them once, in this order. The console itself has
 // been prepared by the machine before the program's entry.
@@ -89,51 +86,4 @@ void StartUp() {
   EditorSettings.FieldBg = 1;
   EditorSettings.PadChar = 176;
   EditorSettings.MessageRow = 25;
-}
-
-void FlushKeyboard() {
-  pc::Registers regs;
-  regs.ax = 0x0C06;
-  regs.SetDL(0xFF);
-  pc::Int21(regs);
-}
-
-void QuitProgram() {
-  if (MousePresent()) MouseShutdown();
-  FadeOut();
-  pc::SetTextColours(15, 0);
-  pc::ClearScreen();
-  pc::WriteLine(kQuitCredit);
-  PlaceCursor(1, 24);
-  FadeIn();
-  CursorUnderline();
-  pc::SetBreakCheck(true);
-  pc::EndProgram(0);
-}
-
-void FinishApplication() {
-  if (MousePresent()) MouseShutdown();
-  CursorOff();
-  FadeOut();
-  ShowScreen(ThanksScreen);
-  FadeIn();
-  FlushKeyboard();
-  // Only Enter leaves the thanks page; both characters of an extended key are read and dropped,
-  // so a scan code never passes for Enter.
-  for (;;) {
-    uint8_t ch = pc::ReadKey();
-    if (ch == 13) break;
-    if (ch == 0) pc::ReadKey();
-  }
-  FadeOut();
-  ShowScreen(BoardScreen);
-  FadeIn();
-  WaitOrKey(30000);
-  FadeOut();
-  pc::ClearScreen();
-  FadeIn();
-  PlaceCursor(1, 1);
-  CursorUnderline();
-  pc::SetBreakCheck(true);
-  pc::EndProgram(0);
 }

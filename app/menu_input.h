@@ -1,7 +1,7 @@
-// The spine of a run: start-up lines, the title wait and the two ways the program ends.
+// What the menus share: the key and the mouse event of a menu's pass, the click and the hover
+// rules, and the menus' beep.
 //
-// Layer: the program (app/ with forms/, library veq_program), on the field input, the mouse and
-// the screen; the programs (programs/) run it on a host.
+// Layer: the program (app/ with forms/, library veq_program), on the mouse and the virtual PC.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +32,5 @@ inline bool HoverActs(const MouseEvent& event, PointerCell& last) {
   return moved || (event.EventBits & (2 | 8 | 32)) != 0;
 }
 
-// The preparation order and the main sequence: the program's entry.
-[[noreturn]] void VeqMain();
-
-void StartUp();
-void FlushKeyboard();
-[[noreturn]] void QuitProgram();
-[[noreturn]] void FinishApplication();
+// The chirp of a key a menu does not take (Left, Right).
+void MenuBeep();
