@@ -17,7 +17,7 @@ void DrawFrames(benchmark::State& state, const uint8_t* screen) {
   pc::CopyToMemory(pc::kColourTextSegment, 0, screen, 4000);
   std::vector<uint32_t> pixels(window::kFramePixels);
   for (auto _ : state) {
-    const window::TextFrame frame = window::MachineFrame();
+    const pc::Display frame = pc::CurrentDisplay();
     benchmark::DoNotOptimize(window::DrawFrame(frame, pixels.data()));
     benchmark::ClobberMemory();
   }

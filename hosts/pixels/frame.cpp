@@ -29,7 +29,7 @@ uint32_t DacRgb(const uint8_t* dac, int index) {
   return 0xFF000000u | pc::DacEntryRgb(dac, index);
 }
 
-bool DrawFrame(const TextFrame& frame, uint32_t* pixels) {
+bool DrawFrame(const pc::Display& frame, uint32_t* pixels) {
   uint32_t colour[16];
   for (int i = 0; i < 16; ++i) colour[i] = DacRgb(frame.Dac, frame.Palette[i]);
   const bool text_shown = (frame.FrameNumber / kTextBlinkFrames) % 2 == 0;
@@ -60,14 +60,15 @@ bool DrawFrame(const TextFrame& frame, uint32_t* pixels) {
     }
   }
 
-  const CursorLines cursor = CursorScanLines(frame.CursorStart, frame.CursorEnd, frame.CharHeight);
-  if (cursor.Visible && frame.CursorColumn < kColumns && frame.CursorRow < kRows) {
+  const CursorLines cursor =
+      CursorScanLines(frame.Cursor.StartLine, frame.Cursor.EndLine, frame.CharHeight);
+  if (cursor.Visible && frame.Cursor.Column < kColumns && frame.Cursor.Row < kRows) {
     blinks = true;
     if ((frame.FrameNumber / kCursorBlinkFrames) % 2 == 0) {
-      const uint8_t attr = frame.Text[(frame.CursorRow * kColumns + frame.CursorColumn) * 2 + 1];
+      const uint8_t attr = frame.Text[(frame.Cursor.Row * kColumns + frame.Cursor.Column) * 2 + 1];
       const uint32_t fg = colour[attr & 15];
-      uint32_t* out = pixels + (frame.CursorRow * kCellHeight + cursor.First) * kFrameWidth +
-                      frame.CursorColumn * kCellWidth;
+      uint32_t* out = pixels + (frame.Cursor.Row * kCellHeight + cursor.First) * kFrameWidth +
+                      frame.Cursor.Column * kCellWidth;
       for (int s = cursor.First; s <= cursor.Last; ++s, out += kFrameWidth)
         std::fill(out, out + kCellWidth, fg);
     }
@@ -75,35 +76,19 @@ bool DrawFrame(const TextFrame& frame, uint32_t* pixels) {
   return blinks;
 }
 
-TextFrame MachineFrame() {
-  const pc::Display d = pc::CurrentDisplay();
-  TextFrame frame{};
-  frame.Text = d.Text;
-  frame.Font = d.Font;
-  frame.Dac = d.Dac;
-  std::memcpy(frame.Palette, d.Palette, sizeof frame.Palette);
-  frame.CursorColumn = d.Cursor.Column;
-  frame.CursorRow = d.Cursor.Row;
-  frame.CursorEnd = d.Cursor.EndLine;
-  frame.CursorStart = d.Cursor.StartLine;
-  frame.CharHeight = d.CharHeight;
-  frame.FrameNumber = d.FrameNumber;
-  return frame;
-}
-
 namespace {
 
-void CursorBytes(const TextFrame& frame, uint8_t* bytes) {
-  bytes[0] = frame.CursorColumn;
-  bytes[1] = frame.CursorRow;
-  bytes[2] = frame.CursorStart;
-  bytes[3] = frame.CursorEnd;
+void CursorBytes(const pc::Display& frame, uint8_t* bytes) {
+  bytes[0] = frame.Cursor.Column;
+  bytes[1] = frame.Cursor.Row;
+  bytes[2] = frame.Cursor.StartLine;
+  bytes[3] = frame.Cursor.EndLine;
   bytes[4] = frame.CharHeight;
 }
 
 }  // namespace
 
-void CopySources(const TextFrame& frame, FrameSources& sources) {
+void CopySources(const pc::Display& frame, FrameSources& sources) {
   std::memcpy(sources.Text, frame.Text, sizeof sources.Text);
   std::memcpy(sources.Dac, frame.Dac, sizeof sources.Dac);
   std::memcpy(sources.Palette, frame.Palette, sizeof sources.Palette);
@@ -111,7 +96,7 @@ void CopySources(const TextFrame& frame, FrameSources& sources) {
   CursorBytes(frame, sources.Cursor);
 }
 
-bool SameSources(const TextFrame& frame, const FrameSources& sources) {
+bool SameSources(const pc::Display& frame, const FrameSources& sources) {
   uint8_t cursor[5];
   CursorBytes(frame, cursor);
   return std::memcmp(sources.Text, frame.Text, sizeof sources.Text) == 0 &&

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/display.h"
 #include "platform/memory.h"
 
 namespace window {
@@ -21,20 +22,8 @@ constexpr int kFramePixels = kFrameWidth * kFrameHeight;
 constexpr uint64_t kTextBlinkFrames = 16;
 constexpr uint64_t kCursorBlinkFrames = 8;
 
-// What a frame is drawn from: the machine's display (pc::Display, MachineFrame), or a test's own
-// picture. The pointers stay owned by the caller.
-struct TextFrame {
-  const uint8_t* Text;   // 80 x 25 cells: character (code page 437), then attribute
-  const uint8_t* Font;   // plane 2: code k, scan line s at byte k * 32 + s
-  const uint8_t* Dac;    // 256 colours x red, green, blue, 6 bits each
-  uint8_t Palette[16];   // attribute colour -> DAC index
-  uint8_t CursorColumn;  // the BIOS cursor's cell, from 0
-  uint8_t CursorRow;
-  uint8_t CursorStart;   // its first scan line
-  uint8_t CursorEnd;     // its last scan line
-  uint8_t CharHeight;    // scan lines per character
-  uint64_t FrameNumber;  // decides the blink phases
-};
+// A frame is drawn from the display snapshot (pc::Display): the machine's own
+// (pc::CurrentDisplay), or a test's picture with pointers of its own.
 
 // The cursor's scan lines within a cell, after the VGA BIOS's emulation of the 8-line shapes
 // on taller characters. Visible is false when bit 5 of the start line is set or when the start
@@ -51,10 +40,7 @@ uint32_t DacRgb(const uint8_t* dac, int index);
 // Draws the frame into pixels (720 x 400, rows of 720, 0xFFRRGGBB). Returns true when something
 // on it blinks (a cell with attribute bit 7 or a visible cursor), so that it must be drawn again
 // when the blink phase changes.
-bool DrawFrame(const TextFrame& frame, uint32_t* pixels);
-
-// The frame the virtual PC shows now.
-TextFrame MachineFrame();
+bool DrawFrame(const pc::Display& frame, uint32_t* pixels);
 
 // A copy of everything a frame is drawn from but the blink phase, to tell whether the picture
 // has changed since it was last drawn.
@@ -65,7 +51,7 @@ struct FrameSources {
   uint8_t Font[256 * 32];
   uint8_t Cursor[5];
 };
-void CopySources(const TextFrame& frame, FrameSources& sources);
-bool SameSources(const TextFrame& frame, const FrameSources& sources);
+void CopySources(const pc::Display& frame, FrameSources& sources);
+bool SameSources(const pc::Display& frame, const FrameSources& sources);
 
 }  // namespace window

@@ -25,7 +25,7 @@ namespace {
 
 // The dots of one cell: glyph dots in the foreground, the rest in the background, the ninth
 // column repeating the eighth for the line-drawing codes C0h..DFh; then the cursor's lines.
-void DrawCell(const TextFrame& frame, int cell, bool text_shown, bool cursor, int cursor_first,
+void DrawCell(const pc::Display& frame, int cell, bool text_shown, bool cursor, int cursor_first,
               int cursor_last, IndexedPicture& picture) {
   const uint8_t code = frame.Text[cell * 2];
   const uint8_t attr = frame.Text[cell * 2 + 1];
@@ -48,15 +48,16 @@ void DrawCell(const TextFrame& frame, int cell, bool text_shown, bool cursor, in
 
 }  // namespace
 
-bool UpdatePicture(const TextFrame& frame, IndexedPicture& picture, PictureSources& sources,
+bool UpdatePicture(const pc::Display& frame, IndexedPicture& picture, PictureSources& sources,
                    CellMask& changed) {
   changed.Clear();
   const bool text_shown = (frame.FrameNumber / kTextBlinkFrames) % 2 == 0;
-  const CursorLines lines = CursorScanLines(frame.CursorStart, frame.CursorEnd, frame.CharHeight);
+  const CursorLines lines =
+      CursorScanLines(frame.Cursor.StartLine, frame.Cursor.EndLine, frame.CharHeight);
   const bool cursor_on_screen =
-      lines.Visible && frame.CursorColumn < kColumns && frame.CursorRow < kRows;
+      lines.Visible && frame.Cursor.Column < kColumns && frame.Cursor.Row < kRows;
   const bool cursor_drawn = cursor_on_screen && (frame.FrameNumber / kCursorBlinkFrames) % 2 == 0;
-  const int cursor_cell = frame.CursorRow * kColumns + frame.CursorColumn;
+  const int cursor_cell = frame.Cursor.Row * kColumns + frame.Cursor.Column;
 
   bool glyph_changed[256];
   for (int code = 0; code < 256; ++code)
@@ -94,7 +95,7 @@ bool UpdatePicture(const TextFrame& frame, IndexedPicture& picture, PictureSourc
   return blinks;
 }
 
-PictureColours ColoursOf(const TextFrame& frame) {
+PictureColours ColoursOf(const pc::Display& frame) {
   PictureColours colours;
   for (int i = 0; i < 16; ++i) colours.Rgb[i] = DacRgb(frame.Dac, frame.Palette[i]);
   return colours;

@@ -42,7 +42,7 @@ struct PictureSources {
 // Brings the picture up to the frame, drawing again only the cells whose code, attribute,
 // glyph, cursor or blink phase differ from what it was drawn from, and marks them in changed
 // (which it clears first). Returns true when something on the frame blinks.
-bool UpdatePicture(const TextFrame& frame, IndexedPicture& picture, PictureSources& sources,
+bool UpdatePicture(const pc::Display& frame, IndexedPicture& picture, PictureSources& sources,
                    CellMask& changed);
 
 // The 16 attribute colours of the frame as 0xFFRRGGBB.
@@ -50,7 +50,7 @@ struct PictureColours {
   uint32_t Rgb[16];
   bool operator==(const PictureColours&) const = default;
 };
-PictureColours ColoursOf(const TextFrame& frame);
+PictureColours ColoursOf(const pc::Display& frame);
 
 // The picture in colours, 720 x 400 (rows of 720 pixels).
 void ColourPicture(const IndexedPicture& picture, const PictureColours& colours, uint32_t* pixels);

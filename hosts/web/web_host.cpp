@@ -55,7 +55,7 @@ uint64_t WebHost::NowMicros() {
 }
 
 void WebHost::Compose() {
-  const window::TextFrame frame = window::MachineFrame();
+  const pc::Display frame = pc::CurrentDisplay();
   const bool blinks = window::UpdatePicture(frame, picture_, picture_sources_, changed_);
   // The window's colours with their bytes in the canvas's order (red, green, blue, alpha in
   // memory, as 0xAABBGGRR on WebAssembly's little-endian memory): the picture is coloured
@@ -73,8 +73,8 @@ void WebHost::Compose() {
   }
   window::CopySources(frame, shown_);
   schedule_.Composed(frame.FrameNumber, blinks);
-  veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, frame.CursorColumn,
-                 frame.CursorRow, static_cast<double>(frame.FrameNumber),
+  veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, frame.Cursor.Column,
+                 frame.Cursor.Row, static_cast<double>(frame.FrameNumber),
                  pc::MouseHandlerInstalled() ? 1 : 0);
 }
 
@@ -84,7 +84,7 @@ void WebHost::Wait(uint64_t deadline_micros) {
   // composed in this frame already, at the start of the next one. An unchanged picture is
   // composed again only when its blink phase turns.
   if (schedule_.DueAtFramePoint(pc::FrameNumber(),
-                                !window::SameSources(window::MachineFrame(), shown_)))
+                                !window::SameSources(pc::CurrentDisplay(), shown_)))
     Compose();
   OfferReport();
 

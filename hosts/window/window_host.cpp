@@ -263,7 +263,7 @@ uint64_t WindowHost::NowMicros() {
 }
 
 uint64_t WindowHost::PublishPicture() {
-  const TextFrame frame = MachineFrame();
+  const pc::Display frame = pc::CurrentDisplay();
   const bool blinks = UpdatePicture(frame, picture_, picture_sources_, changed_);
   const PictureColours colours = ColoursOf(frame);
   CopySources(frame, handed_sources_);
@@ -305,7 +305,8 @@ void WindowHost::Wait(uint64_t deadline_micros) {
   // A frame point: what changed since the last picture goes out now, or, when a picture went
   // out in this frame already, at the start of the next one. An unchanged picture goes out
   // again only when its blink phase turns.
-  if (schedule_.DueAtFramePoint(pc::FrameNumber(), !SameSources(MachineFrame(), handed_sources_)))
+  if (schedule_.DueAtFramePoint(pc::FrameNumber(),
+                                !SameSources(pc::CurrentDisplay(), handed_sources_)))
     PublishPicture();
 
   for (;;) {

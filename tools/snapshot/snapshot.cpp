@@ -24,7 +24,7 @@ snapshot::Picture Frame() {
   picture.W = window::kFrameWidth;
   picture.H = window::kFrameHeight;
   picture.Pixels.resize(window::kFramePixels);
-  window::TextFrame frame = window::MachineFrame();
+  pc::Display frame = pc::CurrentDisplay();
   frame.FrameNumber = 0;  // blinking cells in their visible phase
   window::DrawFrame(frame, picture.Pixels.data());
   return picture;

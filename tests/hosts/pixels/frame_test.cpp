@@ -25,7 +25,7 @@ struct FrameData {
   std::array<uint8_t, 4000> Text{};
   std::vector<uint8_t> Font = std::vector<uint8_t>(65536, 0);
   std::array<uint8_t, 768> Dac{};
-  window::TextFrame Frame{};
+  pc::Display Frame{};
 
   FrameData() {
     for (int i = 0; i < 2000; ++i) {
@@ -43,8 +43,8 @@ struct FrameData {
     Frame.Font = Font.data();
     Frame.Dac = Dac.data();
     for (int c = 0; c < 16; ++c) Frame.Palette[c] = static_cast<uint8_t>(16 + c);
-    Frame.CursorStart = 14;  // hidden
-    Frame.CursorEnd = 0;
+    Frame.Cursor.StartLine = 14;  // hidden
+    Frame.Cursor.EndLine = 0;
     Frame.CharHeight = 16;
   }
   void Put(int column, int row, uint8_t code, uint8_t attr) {
@@ -188,10 +188,10 @@ TEST(CursorScanLines, EightLineShapesAreStretchedToTheSixteenLineCell) {
 TEST(DrawFrame, CursorBlinksInTheCellsForegroundOverItsScanLines) {
   FrameData d;
   d.Put(79, 24, ' ', 0x2C);  // light red on green, bottom-right cell
-  d.Frame.CursorColumn = 79;
-  d.Frame.CursorRow = 24;
-  d.Frame.CursorStart = 6;
-  d.Frame.CursorEnd = 7;
+  d.Frame.Cursor.Column = 79;
+  d.Frame.Cursor.Row = 24;
+  d.Frame.Cursor.StartLine = 6;
+  d.Frame.Cursor.EndLine = 7;
   for (uint64_t frame : {0, 7, 8, 15, 16}) {
     d.Frame.FrameNumber = frame;
     bool blinks = false;
@@ -213,10 +213,10 @@ TEST(DrawFrame, CursorBlinksInTheCellsForegroundOverItsScanLines) {
 
 TEST(DrawFrame, CursorOutsideTheScreenIsNotDrawn) {
   FrameData d;
-  d.Frame.CursorColumn = 80;
-  d.Frame.CursorRow = 0;
-  d.Frame.CursorStart = 0;
-  d.Frame.CursorEnd = 7;
+  d.Frame.Cursor.Column = 80;
+  d.Frame.Cursor.Row = 0;
+  d.Frame.Cursor.StartLine = 0;
+  d.Frame.Cursor.EndLine = 7;
   bool blinks = true;
   auto pixels = d.Draw(&blinks);
   EXPECT_FALSE(blinks);
@@ -251,10 +251,10 @@ TEST(FrameSources, AnyChangeOfWhatTheFrameIsDrawnFromIsSeen) {
       [](FrameData& f) { f.Dac[767] ^= 1; },
       [](FrameData& f) { f.Frame.Palette[15] ^= 1; },
       [](FrameData& f) { f.Font[216 * 32 + 15] ^= 1; },
-      [](FrameData& f) { f.Frame.CursorColumn = 1; },
-      [](FrameData& f) { f.Frame.CursorRow = 1; },
-      [](FrameData& f) { f.Frame.CursorStart = 6; },
-      [](FrameData& f) { f.Frame.CursorEnd = 7; },
+      [](FrameData& f) { f.Frame.Cursor.Column = 1; },
+      [](FrameData& f) { f.Frame.Cursor.Row = 1; },
+      [](FrameData& f) { f.Frame.Cursor.StartLine = 6; },
+      [](FrameData& f) { f.Frame.Cursor.EndLine = 7; },
   };
   for (size_t i = 0; i < std::size(changes); ++i) {
     FrameData changed;

@@ -23,7 +23,7 @@ struct Machine {
   std::array<uint8_t, 4000> Text{};
   std::vector<uint8_t> Font = std::vector<uint8_t>(8192, 0);
   std::array<uint8_t, 768> Dac{};
-  window::TextFrame Frame{};
+  pc::Display Frame{};
 
   Machine() {
     for (int i = 0; i < kCells; ++i) {
@@ -37,10 +37,10 @@ struct Machine {
     Frame.Font = Font.data();
     Frame.Dac = Dac.data();
     for (int c = 0; c < 16; ++c) Frame.Palette[c] = static_cast<uint8_t>(16 + c);
-    Frame.CursorColumn = 3;
-    Frame.CursorRow = 2;
-    Frame.CursorStart = 14;
-    Frame.CursorEnd = 15;
+    Frame.Cursor.Column = 3;
+    Frame.Cursor.Row = 2;
+    Frame.Cursor.StartLine = 14;
+    Frame.Cursor.EndLine = 15;
     Frame.CharHeight = 16;
   }
   void Put(int cell, uint8_t code, uint8_t attr) {
@@ -81,12 +81,16 @@ TEST(UpdatePicture, ShowsTheFrameDrawnWholeAndMarksOnlyTheCellsThatChanged) {
        [](Machine& m) { m.Frame.FrameNumber = 16; },
        {cursor, 500, 501}},
       {"the cursor blinks off again", [](Machine& m) { m.Frame.FrameNumber = 24; }, {cursor}},
-      {"the cursor moves while off: none", [](Machine& m) { m.Frame.CursorColumn = 4; }, {}},
+      {"the cursor moves while off: none", [](Machine& m) { m.Frame.Cursor.Column = 4; }, {}},
       {"text blinks on and the cursor shows at its new place",
        [](Machine& m) { m.Frame.FrameNumber = 32; },
        {cursor + 1, 500, 501}},
-      {"the cursor's shape: its cell", [](Machine& m) { m.Frame.CursorStart = 0; }, {cursor + 1}},
-      {"the cursor hidden: its cell", [](Machine& m) { m.Frame.CursorStart = 0x20; }, {cursor + 1}},
+      {"the cursor's shape: its cell",
+       [](Machine& m) { m.Frame.Cursor.StartLine = 0; },
+       {cursor + 1}},
+      {"the cursor hidden: its cell",
+       [](Machine& m) { m.Frame.Cursor.StartLine = 0x20; },
+       {cursor + 1}},
   };
   window::IndexedPicture picture{};
   window::PictureSources sources;
@@ -212,7 +216,7 @@ TEST(PictureScaler, UniformAreasKeepTheirColourExactly) {
   window::IndexedPicture picture{};
   window::PictureSources sources;
   window::CellMask changed{};
-  m.Frame.CursorStart = 0x20;
+  m.Frame.Cursor.StartLine = 0x20;
   window::UpdatePicture(m.Frame, picture, sources, changed);
   const window::PictureColours colours = window::ColoursOf(m.Frame);
   window::PictureScaler scaler;

@@ -46,9 +46,9 @@ class VgaFontTest : public ::testing::Test {
       text_[k * 2] = static_cast<uint8_t>(k);
       text_[k * 2 + 1] = 0x1F;
     }
-    window::TextFrame frame = window::MachineFrame();
+    pc::Display frame = pc::CurrentDisplay();
     frame.Text = text_.data();
-    frame.CursorStart = 0x20;  // no cursor
+    frame.Cursor.StartLine = 0x20;  // no cursor
     std::vector<uint32_t> pixels(window::kFramePixels, 0);
     window::DrawFrame(frame, pixels.data());
     return pixels;

@@ -63,7 +63,7 @@ TEST(WebFixture, TitleFrame) {
                          "the title page faded in"));
   ASSERT_TRUE(s.WaitUntilIdle());
   // The window host's picture of it: the indexed picture in the frame's colours.
-  const window::TextFrame frame = window::MachineFrame();
+  const pc::Display frame = pc::CurrentDisplay();
   static window::IndexedPicture picture;
   window::PictureSources sources;
   window::CellMask changed;

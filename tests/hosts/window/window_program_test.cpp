@@ -713,9 +713,9 @@ TEST_F(WindowProgramTest, NoSoundCardIsQuietUnlessAskedAbout) {
 Image TitleFrame() {
   headless::VirtualHost host;
   pc::ResetMachine(host, {});
-  window::TextFrame frame = window::MachineFrame();
+  pc::Display frame = pc::CurrentDisplay();
   frame.Text = TitleScreen.Cells;
-  frame.CursorStart = 0x20;
+  frame.Cursor.StartLine = 0x20;
   Image image;
   image.W = window::kFrameWidth;
   image.H = window::kFrameHeight;

@@ -224,17 +224,17 @@ void TestWindowHost::AtFramePoint() {
 
 // The program's thread: the machine's picture sources now, and the picture drawn from them.
 void TestWindowHost::CaptureState() {
-  const TextFrame frame = MachineFrame();
+  const pc::Display frame = pc::CurrentDisplay();
   DumpedState state{};
   std::memcpy(state.Magic, "VEQWIN1", 8);
   std::memcpy(state.Text, frame.Text, sizeof state.Text);
   std::memcpy(state.Dac, frame.Dac, sizeof state.Dac);
   std::memcpy(state.Palette, frame.Palette, sizeof state.Palette);
   std::memcpy(state.Font, frame.Font, sizeof state.Font);
-  state.CursorColumn = frame.CursorColumn;
-  state.CursorRow = frame.CursorRow;
-  state.CursorStart = frame.CursorStart;
-  state.CursorEnd = frame.CursorEnd;
+  state.CursorColumn = frame.Cursor.Column;
+  state.CursorRow = frame.Cursor.Row;
+  state.CursorStart = frame.Cursor.StartLine;
+  state.CursorEnd = frame.Cursor.EndLine;
   state.CharHeight = frame.CharHeight;
   state.HandlerInstalled = pc::MouseHandlerInstalled();
   state.MouseX = pc::MouseDriverX();
