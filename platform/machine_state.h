@@ -70,10 +70,11 @@ struct PollRecord {
 };
 
 struct FileState {
-  int ErrorNumber;                    // DOS error of the last failed file operation
-  char Message[200];                  // the host's description of it
-  char TempName[kFilePathSize + 16];  // temporary file to remove when the program stops on it
-  int OpenHandle;                     // its descriptor + 1 while open, 0 when closed
+  int ErrorNumber;                        // DOS error of the last failed file operation
+  char Message[kFilePathSize * 2 + 100];  // the host's description of it
+  // The temporary file while it is being written, removed by every way out before it is whole
+  // (a signal handler's included: plain static storage).
+  char TempName[kFilePathSize + 16];
 };
 
 struct Machine {

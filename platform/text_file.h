@@ -1,13 +1,13 @@
 // The report's text file, with the run-time I/O check of a DOS program.
 //
-// Rewrite opens a new temporary file beside the target; Close flushes it to disk and renames it
-// over the target, so the file a user finds is always a whole report and an old one survives a
-// failure. Where no temporary file can be made there, or it may not replace the old report, a
-// writable old report is emptied and rewritten in place instead. A report with no write
-// permission for anyone is read-only and refused (error 5), also for root. A replaced report
-// keeps its permission bits. Every operation after a failure does nothing, and CheckIo ends the
-// program with the run-time error report and the DOS error number as exit status (the temporary
-// file removed).
+// The text is gathered whole in the file's own buffer and put in place when the file is closed
+// (file_store.h): written to a temporary file beside the target and renamed over it, so the file
+// a user finds is always a whole report and an old one survives a failure. Where no temporary
+// file can be made there, a writable old report is rewritten in place, and put back as it was if
+// that fails. Every operation after a failure does nothing, and CheckIo ends the program with the
+// run-time error report and the DOS error number as exit status. A report that could not be put
+// where it belongs is kept in a new private file in the user's home folder (or the temporary
+// folder), which the error report names.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +18,15 @@
 namespace pc {
 
 constexpr int kFilePathSize = 272;
+// The longest text a file holds: the report has at most some 3,300 bytes.
+constexpr int kTextFileCapacity = 8192;
 
 struct TextFile {
-  char Name[80] = {};                      // the name bound by AssignFile ("VEQ.APP")
-  char Path[kFilePathSize] = {};           // where it is: Name within the machine's directory
-  char TempName[kFilePathSize + 16] = {};  // the temporary file being written
-  int Handle = -1;
-  uint16_t Buffered = 0;
-  uint8_t Buffer[1024] = {};
+  char Name[80] = {};             // the name bound by AssignFile ("VEQ.APP")
+  char Path[kFilePathSize] = {};  // where it is: Name within the machine's directory
+  bool Open = false;              // rewritten and not yet closed
+  uint16_t Length = 0;
+  uint8_t Text[kTextFileCapacity] = {};
 };
 
 void AssignFile(TextFile& file, std::string_view name);
@@ -37,10 +38,14 @@ void WriteText(TextFile& file, const ShortString<N>& text) {
 }
 void WriteNumber(TextFile& file, int16_t number);  // plain decimal, no padding
 void WriteLineEnd(TextFile& file);                 // bytes 13, 10
+// Puts the whole text in place (a failure there ends the program at the next CheckIo).
 void CloseFile(TextFile& file);
 // After creating, after every line end and after closing: a failed operation ends the program.
 void CheckIo();
 // The DOS error number of the last failed file operation, 0 when none (tests).
 int IoResult();
+// Removes the temporary file of a report being put in place, if there is one: for every way the
+// program ends before it is whole. Async-signal-safe, for the hosts' signal handlers.
+void DiscardUnfinishedFile();
 
 }  // namespace pc

@@ -2,11 +2,13 @@
 // mode, whoever runs the program. Each case runs in a child process, as root (when the tests
 // run as root) and as an unprivileged user (a child under another uid when root), with the
 // signals' default actions: a file-size limit must fail the write, not end the process.
+#include <errno.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,21 @@ constexpr uid_t kUser = 65534;   // the unprivileged user who runs the program
 constexpr uid_t kOther = 65533;  // someone else
 constexpr char kOld[] = "an older and much longer report that must vanish\r\n";
 constexpr char kNew[] = "Nodes: 1\r\nNodes: 2\r\n";
+
+// Flushing to the disk, failing on demand: the program's calls come here.
+bool g_sync_fails = false;
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  if (g_sync_fails) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+namespace {
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,9 +80,10 @@ int WriteReport(const fs::path& path) {
 // Runs WriteReport in a child under uid (or as the test's own user when uid is -1), with the
 // umask given and, where size_limit is not 0, that file-size limit; its exit code, or 300 when a
 // signal ended it.
-int WriteReportAs(int uid, const fs::path& path, mode_t mask, rlim_t size_limit) {
+int WriteReportAs(int uid, const fs::path& path, mode_t mask, rlim_t size_limit, bool sync_fails) {
   pid_t child = fork();
   if (child == 0) {
+    g_sync_fails = sync_fails;
     if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
                      setuid(static_cast<uid_t>(uid)) != 0))
       _exit(200);
@@ -98,6 +116,7 @@ struct ModeCase {
   bool InPlaceAsUser = false;  // the user's run rewrites the same file, its owner kept
   mode_t Umask = 022;          // the file creation mask the program runs with
   rlim_t SizeLimit = 0;        // its file-size limit in bytes (0: none)
+  bool SyncFails = false;      // flushing a file to the disk fails (EIO), as on a failing disk
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) {
@@ -142,13 +161,46 @@ const ModeCase kCases[] = {
      0, 0, kNew, 0620, true},
     {"NoReportInAReadOnlyDirectoryCannotBeMade", false,
      [](const fs::path& d, uid_t) { chmod(d.c_str(), 0555); }, 0, 5, "", 0},
-    {"SomeoneElsesReportInAStickyDirectoryIsRewrittenInPlace", true,
+    // In a shared folder with the sticky bit another user's report is theirs: neither replaced
+    // (which the folder refuses the user) nor written into, by anyone.
+    {"SomeoneElsesReportInAStickyDirectoryIsRefused", true,
      [](const fs::path& d, uid_t) {
        Report(d / "VEQ.APP", 0666, kOther);
        if (chown(d.c_str(), 0, 0) != 0) ADD_FAILURE() << "chown";
        chmod(d.c_str(), 01777);
      },
-     0, 0, kNew, 0666, true},
+     5, 5, kOld, 0666},
+    // The in-place rewrite checks that the whole report fits before it touches the old one.
+    {"AnInPlaceRewriteBeyondTheFileSizeLimitKeepsTheOldReport", false,
+     [](const fs::path& d, uid_t me) {
+       Report(d / "VEQ.APP", 0666, me);
+       chmod(d.c_str(), 0555);
+     },
+     101, 101, kOld, 0666, true, 022, 8},
+    // ... and puts the old bytes back when the write fails all the same.
+    {"AnInPlaceRewriteThatFailsToReachTheDiskPutsTheOldReportBack", false,
+     [](const fs::path& d, uid_t me) {
+       Report(d / "VEQ.APP", 0666, me);
+       chmod(d.c_str(), 0555);
+     },
+     101, 101, kOld, 0666, true, 022, 0, true},
+    {"AnInPlaceRewriteOfAFileWithAnotherNameIsRefused", false,
+     [](const fs::path& d, uid_t me) {
+       Report(d / "VEQ.APP", 0666, me);
+       fs::create_hard_link(d / "VEQ.APP", d.parent_path() / "other-name");
+       chmod(d.c_str(), 0555);
+     },
+     0, 5, kOld, 0666},
+    // Never more than read and write: no execute, set-ID or sticky bits from an old report, and
+    // nothing from the target of a link named like it.
+    {"AnExecutableSetIdReportGivesAnOrdinaryOne", false,
+     [](const fs::path& d, uid_t me) { Report(d / "VEQ.APP", 07775, me); }, 0, 0, kNew, 0664},
+    {"ALinkToASetUserIdProgramGivesAnOrdinaryReport", false,
+     [](const fs::path& d, uid_t me) {
+       Report(d.parent_path() / "program", 04755, me);
+       fs::create_symlink(d.parent_path() / "program", d / "VEQ.APP");
+     },
+     0, 0, kNew, 0644},
     {"SomeoneElsesReportInAReadOnlyDirectoryThatIsNotOursToWrite", true,
      [](const fs::path& d, uid_t) {
        Report(d / "VEQ.APP", 0644, kOther);
@@ -187,7 +239,7 @@ TEST_P(ReportModes, DecidedByTheFilesOwnMode) {
 
   struct stat before {};
   bool existed = stat((d / "VEQ.APP").c_str(), &before) == 0;
-  int code = WriteReportAs(uid, d / "VEQ.APP", c.Umask, c.SizeLimit);
+  int code = WriteReportAs(uid, d / "VEQ.APP", c.Umask, c.SizeLimit, c.SyncFails);
   EXPECT_EQ(code, runner == Runner::Root ? c.ExitAsRoot : c.ExitAsUser);
   chmod(d.c_str(), 0755);
   int files = 0;

@@ -42,6 +42,11 @@ void WriteIntoMissingDirectory() {
   pc::AssignFile(file, "missing/VEQ.APP");
   pc::RewriteFile(file);
   pc::CheckIo();
+  pc::WriteText(file, "report");
+  pc::WriteLineEnd(file);
+  pc::CheckIo();
+  pc::CloseFile(file);
+  pc::CheckIo();
   pc::WriteLine("not reached");
   pc::EndProgram(0);
 }

@@ -1,6 +1,7 @@
 // The report's text file: written whole or not at all, with the DOS error numbers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,24 +123,19 @@ TEST_F(TextFileTest, ADirectoryInTheWayFailsAtTheEndAndLeavesNoTemporaryFile) {
   EXPECT_EQ(FilesIn(dir_), 1) << "the temporary file is removed";
 }
 
+// A file-size limit, as a full disk, keeps the previous report and leaves no temporary file.
 TEST_F(TextFileTest, AFullDiskKeepsThePreviousReport) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  // Writing to /dev/full fails with ENOSPC, as a full disk does.
-  static pc::TextFile file;
-  pc::AssignFile(file, (dir_ / "VEQ.APP").string());
-  pc::RewriteFile(file);
-  ASSERT_EQ(pc::IoResult(), 0);
-  int full = open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  dup2(full, file.Handle);
-  close(full);
-  std::string temp = file.TempName;
-  pc::WriteText(file, "text");
-  pc::WriteLineEnd(file);
-  pc::CloseFile(file);
-  EXPECT_EQ(pc::IoResult(), 101);
-  EXPECT_THROW(pc::CheckIo(), pc::ProgramEnd);
-  EXPECT_FALSE(fs::exists(temp));
+  std::ofstream(dir_ / "VEQ.APP") << "previous";
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit low = saved;
+  low.rlim_cur = 20;
+  setrlimit(RLIMIT_FSIZE, &low);
+  const int code = WriteReport(dir_ / "VEQ.APP", 5);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(code, 101);
+  EXPECT_EQ(Slurp(dir_ / "VEQ.APP"), "previous");
+  EXPECT_EQ(FilesIn(dir_), 1) << "no temporary file is left";
 }
 
 }  // namespace

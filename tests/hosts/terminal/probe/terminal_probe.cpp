@@ -199,6 +199,11 @@ void ErrorProbe() {
   pc::AssignFile(file, "no-such-folder/VEQ.APP");
   pc::RewriteFile(file);
   pc::CheckIo();
+  pc::WriteText(file, "report");
+  pc::WriteLineEnd(file);
+  pc::CheckIo();
+  pc::CloseFile(file);
+  pc::CheckIo();
 }
 
 void CrashProbe() {

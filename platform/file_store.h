@@ -1,0 +1,33 @@
+// Where a text file's whole text goes when it is closed, safely in shared and odd folders.
+//
+// - Beside the target in a temporary file (private while it is written), flushed to disk and
+//   renamed over the target: an old report stays whole until the new one replaces it. A link
+//   named like the target is replaced, never written through.
+// - Where no temporary file can be made (a folder the user may not write in), a writable old
+//   report with no other name is rewritten in place: only after checking that the whole text
+//   fits (the file-size limit, the space on the disk), and with its old bytes kept, so that a
+//   write that fails all the same puts them back.
+// - Refused (access denied): an old report that no one may write (read-only), and, in a shared
+//   folder with the sticky bit, another user's report, whoever runs the program.
+// - A replaced report keeps its read and write permissions, never more: no execute, set-ID or
+//   sticky bits, and never those of a link's target.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc::detail {
+
+struct StoreResult {
+  int Error;          // 0, or the errno of the failure
+  const char* Doing;  // what failed: "cannot create", "cannot write", "cannot replace"
+};
+
+StoreResult StoreText(const char* path, const uint8_t* text, size_t length);
+
+// Writes the text to a new file only the user may read, in the home folder or else the
+// temporary folder, named VEQ.APP where no such file is there, else VEQ-XXXXXX.APP; nothing is
+// overwritten. The name goes to kept; false (kept empty) when no such file could be written.
+bool KeepText(const uint8_t* text, size_t length, char* kept, size_t kept_size);
+
+}  // namespace pc::detail
