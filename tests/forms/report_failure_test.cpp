@@ -1,9 +1,12 @@
 // The report when it cannot be written: the program ends with the error number as its exit
-// status and without the closing pages, the previous report stays as it was, and no temporary
-// file is left behind. A link named VEQ.APP is replaced, not written through.
+// status and without the closing pages, the previous report stays as it was, no temporary file
+// is left behind, and the answers are kept in a private file in the home folder that the error
+// report names. A link named VEQ.APP is replaced, not written through.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "app/program_start.h"
+#include "hosts/headless/file_access.h"
 #include "hosts/headless/headless.h"
 #include "screen/screen_images.h"
 #include "tests/forms/application_driver.h"
@@ -57,13 +61,33 @@ class SmallDisk {
   sighandler_t old_handler_ = SIG_DFL;
 };
 
-enum class Setup { ReadOnlyReport, DirectoryNamedLikeTheReport, FullDisk };
+enum class Setup {
+  ReadOnlyReport,
+  DirectoryNamedLikeTheReport,
+  FullDisk,
+  // Someone else's report, open to all, in a shared folder with the sticky bit.
+  OthersReportInAStickyFolder,
+  // A report open to all in a folder where no file can be made: rewritten in place, which the
+  // file-size limit does not allow.
+  InPlaceBeyondTheSizeLimit,
+};
 
 struct FailureCase {
   const char* Name;
   Setup How;
   int ExitCode;  // the DOS error number
+  bool Kept;     // the report is kept in the home folder (a file-size limit holds everywhere)
 };
+
+// The files in the home folder (the test program's own), which a run may keep a report in.
+fs::path Home() {
+  const char* home = std::getenv("HOME");
+  return home ? fs::path(home) : fs::path();
+}
+
+void EmptyHome() {
+  for (const auto& e : fs::directory_iterator(Home())) fs::remove_all(e.path());
+}
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.Name;
@@ -73,6 +97,11 @@ class ReportFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ReportFailureTest, EndsWithTheErrorNumberAndKeepsThePreviousReport) {
   const FailureCase& c = GetParam();
+  ASSERT_FALSE(Home().empty());
+  EmptyHome();
+  // Without the right to make files anywhere: the program's thread starts without it too.
+  std::optional<headless::WithoutFileOverride> no_override;
+  if (c.How == Setup::InPlaceBeyondTheSizeLimit) no_override.emplace();
   headless::Session s(VeqMain);
   const fs::path dir = s.Directory();
   if (c.How == Setup::DirectoryNamedLikeTheReport) {
@@ -85,6 +114,16 @@ TEST_P(ReportFailureTest, EndsWithTheErrorNumberAndKeepsThePreviousReport) {
   if (c.How == Setup::ReadOnlyReport) {
     fs::permissions(dir / "VEQ.APP", fs::perms::owner_read | fs::perms::group_read);
   }
+  if (c.How == Setup::OthersReportInAStickyFolder) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to give the report to someone else";
+    ASSERT_EQ(chown((dir / "VEQ.APP").c_str(), 65533, 65533), 0);
+    chmod((dir / "VEQ.APP").c_str(), 0666);
+    chmod(dir.c_str(), 01777);
+  }
+  if (c.How == Setup::InPlaceBeyondTheSizeLimit) {
+    chmod((dir / "VEQ.APP").c_str(), 0666);
+    chmod(dir.c_str(), 0555);
+  }
 
   ASSERT_NO_FATAL_FAILURE(OpenForm(s, 5));
   AnswerFields(s, 5, 0, std::vector<std::string>(kLiterature.begin(), kLiterature.end() - 1));
@@ -92,7 +131,7 @@ TEST_P(ReportFailureTest, EndsWithTheErrorNumberAndKeepsThePreviousReport) {
   int exit_code = -1;
   {
     std::optional<SmallDisk> small_disk;
-    if (c.How == Setup::FullDisk) small_disk.emplace();
+    if (c.How == Setup::FullDisk || c.How == Setup::InPlaceBeyondTheSizeLimit) small_disk.emplace();
     s.Type("5");
     s.Key("Enter");
     exit_code = s.WaitForExit(20000);
@@ -104,6 +143,23 @@ TEST_P(ReportFailureTest, EndsWithTheErrorNumberAndKeepsThePreviousReport) {
   EXPECT_FALSE(ShowsImageExcept(s, ThanksScreen.Cells, {}));
   EXPECT_EQ(s.TextAt(4, 19, 39), "Rate your ability on a scale of 1 - 10:");
   EXPECT_EQ(s.TextAt(44, 19, 2), "5\xB0");
+  no_override.reset();
+
+  // The answers are not lost: the whole report, readable by the user alone, named in the error.
+  const fs::path kept = Home() / "VEQ.APP";
+  if (c.Kept) {
+    EXPECT_EQ(NamesIn(Home()), std::vector<std::string>{"VEQ.APP"});
+    const std::string report = ReadWholeFile(kept);
+    EXPECT_EQ(report.substr(0, 35), "-- VeQ Application for Literature\r\n");
+    EXPECT_NE(report.find("\r\nHandle: Ink Well\r\nReal Name: Jo Writer\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\nRated Ability: 5\r\n"), std::string::npos);
+    EXPECT_EQ(report.substr(report.size() - 30), "VeQApplicationGeneratorV1.21\r\n");
+    EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(s.ErrorMessage().find("kept in " + kept.string()), std::string::npos)
+        << s.ErrorMessage();
+  } else {
+    EXPECT_TRUE(fs::is_empty(Home()));
+  }
 
   fs::permissions(dir, fs::perms::owner_all);
   EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"VEQ.APP"});
@@ -116,12 +172,15 @@ TEST_P(ReportFailureTest, EndsWithTheErrorNumberAndKeepsThePreviousReport) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, ReportFailureTest,
-                         ::testing::Values(FailureCase{"ReadOnlyReport", Setup::ReadOnlyReport, 5},
-                                           FailureCase{"DirectoryNamedLikeTheReport",
-                                                       Setup::DirectoryNamedLikeTheReport, 5},
-                                           FailureCase{"FullDisk", Setup::FullDisk, 101}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ReportFailureTest,
+    ::testing::Values(
+        FailureCase{"ReadOnlyReport", Setup::ReadOnlyReport, 5, true},
+        FailureCase{"DirectoryNamedLikeTheReport", Setup::DirectoryNamedLikeTheReport, 5, true},
+        FailureCase{"FullDisk", Setup::FullDisk, 101, false},
+        FailureCase{"OthersReportInAStickyFolder", Setup::OthersReportInAStickyFolder, 5, true},
+        FailureCase{"InPlaceBeyondTheSizeLimit", Setup::InPlaceBeyondTheSizeLimit, 101, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A symbolic link named VEQ.APP is replaced by the new report; the file it pointed to keeps
 // what it held.
