@@ -8,12 +8,16 @@
 #include <cstdlib>
 
 #include "hosts/terminal/terminal_modes.h"
+#include "platform/text_file.h"
 
 namespace terminal {
 namespace {
 
 // Signals the program answers itself: end requests, suspend and resume, a changed window size.
-constexpr int kForwarded[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kForwarded[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGWINCH};
+// The stopping signals, each answered as a suspension. Not restarted: a read or a change of the
+// line settings from the background fails at once instead of raising the signal again and again.
+constexpr int kStopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Every other signal whose default action ends the process restores the terminal in the
 // handler and then ends: with 128 + the signal, or, for those whose default action dumps core,
 // by that default action. (The real-time signals end the process too; see Install.)
@@ -33,6 +37,7 @@ constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_end_requests = 0;
 volatile sig_atomic_t g_pending = 0;
+volatile sig_atomic_t g_continues = 0;  // SIGCONTs that came
 // The ending handler's own stack, so that it runs even after a stack overflow.
 alignas(16) char g_alternate_stack[64 * 1024];
 
@@ -46,12 +51,14 @@ void Forward(int sig) {
     // A second request while the first is still not taken: the program is stuck. End here.
     g_end_requests = g_end_requests + 1;
     if (g_end_requests > 1) {
+      pc::DiscardUnfinishedFile();
       RestoreTerminal();
       _exit(128 + sig);
     }
     // A terminal that takes no output must not hold the program's end back.
     BoundOutputWaits();
   }
+  if (sig == SIGCONT) g_continues = g_continues + 1;
   g_pending = 1;
   char byte = static_cast<char>(sig);
   if (write(g_pipe[1], &byte, 1) < 0) {
@@ -67,6 +74,7 @@ bool DumpsCore(int sig) {
 }
 
 void EndOnSignal(int sig) {
+  pc::DiscardUnfinishedFile();
   RestoreTerminal();
   if (!DumpsCore(sig)) _exit(128 + sig);
   // The handler was reset on entry: the signal now takes its default action (a core dump).
@@ -97,6 +105,7 @@ bool InstallSignalHandlers() {
   stack.ss_size = sizeof g_alternate_stack;
   sigaltstack(&stack, nullptr);
   for (int sig : kForwarded) Handle(sig, Forward, SA_RESTART);
+  for (int sig : kStopping) Handle(sig, Forward, 0);
   for (int sig : kEnding) Handle(sig, EndOnSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
     Handle(sig, EndOnSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
@@ -127,18 +136,37 @@ int TakeSignal() {
   return sig;
 }
 
-void StopProcess() {
-  Handle(SIGTSTP, SIG_DFL, 0);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  kill(getpid(), SIGTSTP);  // stops here until SIGCONT (unless the process group is orphaned)
-  Handle(SIGTSTP, Forward, SA_RESTART);
+bool IsStop(int sig) {
+  return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+}
+
+bool EndRequested() {
+  return g_end_requests > 0;
+}
+
+bool StopProcess(int sig) {
+  const int continues = g_continues;
+  Handle(sig, SIG_DFL, 0);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, sig);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  kill(getpid(), sig);  // stops here until SIGCONT (unless the process group is orphaned)
+  Handle(sig, Forward, 0);
+  return g_continues != continues;
+}
+
+void AwaitForeground(int fd) {
+  for (;;) {
+    const pid_t foreground = tcgetpgrp(fd);
+    if (foreground < 0 || foreground == getpgrp()) return;  // not our terminal, or ours now
+    if (!StopProcess(SIGTTOU)) return;  // an orphaned group is not stopped: go on as it is
+  }
 }
 
 void RemoveSignalHandlers() {
   for (int sig : kForwarded) Handle(sig, SIG_DFL, 0);
+  for (int sig : kStopping) Handle(sig, SIG_DFL, 0);
   for (int sig : kEnding) Handle(sig, SIG_DFL, 0);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, SIG_DFL, 0);
   for (int sig : kCoreDumping) Handle(sig, SIG_DFL, 0);

@@ -31,7 +31,11 @@ namespace {
 
 constexpr uint64_t kBellGapMicros = 100000;
 constexpr uint64_t kQueryTimeoutMicros = 300000;
-constexpr uint64_t kDrainTimeoutMicros = 200000;
+// The end asks the device attributes again of a terminal that answered them at the start, to
+// read and drop what it still sends before the answer: it waits twice as long as the start's
+// answer took and a little more, within a bound.
+constexpr uint64_t kDrainMarginMicros = 100000;
+constexpr uint64_t kDrainBoundMicros = 2000000;
 // Ctrl-C twice in a row within this time ends the program as SIGINT does.
 constexpr uint64_t kCtrlCTwiceMicros = 1000000;
 
@@ -91,6 +95,8 @@ struct TerminalHost::State {
   uint64_t LastBell = 0;
   bool HaveBell = false;
   bool DeviceAttributesSeen = false;
+  uint64_t AttributesAskedMicros = 0;  // when the start's queries went out
+  uint64_t AttributesTook = 0;         // how long their answer took; 0: none came
   bool Synchronized = false;
   bool CursorWasHidden = false;
   int CursorStyle = -1;
@@ -159,6 +165,7 @@ void TerminalHost::Key(const DecodedKey& key) {
   const bool pasted = decoder_.InPaste();
   // A way out that the program never sees: a second Ctrl-C right after the first (which the
   // program has as its key) ends it as SIGINT does. It works at the size notice too.
+  if (EndRequested()) return;  // the program is ending: nothing more is acted on, no bell
   if (!pasted && s.Phase != KeyPhase::Ended) {
     const bool ctrl_c = key.Character == 3;
     const uint64_t now = NowMicros();
@@ -208,6 +215,9 @@ void TerminalHost::Reply(const DecodedReply& reply) {
   switch (reply.Kind) {
     case ReplyKind::DeviceAttributes:
       s.DeviceAttributesSeen = true;
+      // The start's answer, also when it comes after the start stopped waiting for it.
+      if (s.AttributesTook == 0)
+        s.AttributesTook = std::max<uint64_t>(NowMicros() - s.AttributesAskedMicros, 1);
       return;
     case ReplyKind::ModeReport:
       if (reply.Mode == 2026) s.Synchronized = reply.Value == 1 || reply.Value == 2;
@@ -249,7 +259,11 @@ int TerminalHost::ReadInput() {
   uint8_t bytes[4096];
   int total = 0;
   for (;;) {
+    // A request to end is taken before anything more is read.
+    if (EndRequested()) return total;
     ssize_t n = read(in_, bytes, sizeof bytes);
+    // A stopping signal interrupts the read: taken at once.
+    if (n < 0 && errno == EINTR && SignalPending()) return total;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return total;
     if (n < 0) return -1;  // EIO: the terminal has gone
@@ -292,14 +306,15 @@ void TerminalHost::Present(bool force) {
 
 // --- signals ---
 
-void TerminalHost::Suspend() {
+void TerminalHost::Suspend(int sig) {
   RestoreTerminal();
-  StopProcess();
+  StopProcess(sig);
   Resume();
   s_->SkipContinue = true;  // the SIGCONT that woke us is taken care of
 }
 
 void TerminalHost::Resume() {
+  AwaitForeground(in_);  // continued in the background (bg): stopped again until it is not
   ReenterRawMode();
   SwitchOnAgain();
   decoder_.Reset();
@@ -321,7 +336,9 @@ void TerminalHost::TakeSignals() {
         Present(true);
         break;
       case SIGTSTP:
-        Suspend();
+      case SIGTTIN:
+      case SIGTTOU:
+        Suspend(sig);
         break;
       case SIGCONT:  // continued after a stop from outside: take the terminal again
         if (!s_->SkipContinue) Resume();
@@ -355,6 +372,7 @@ void TerminalHost::Wait(uint64_t deadline_micros) {
                           static_cast<long>(wait % 1000000) * 1000};
     // With no deadline at all only input or a signal wakes the host.
     int n = ppoll(fds, 2, until == pc::kNoDeadline ? nullptr : &ts, nullptr);
+    if (n > 0 && fds[1].revents) TakeSignals();  // before any more input
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       int got = ReadInput();
       // Readable, but nothing to read: the other side has closed.
@@ -389,6 +407,7 @@ void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_inpu
 
 bool TerminalHost::Start() {
   State& s = *s_;
+  AwaitForeground(in_);  // started in the background: taken once in the foreground
   if (!EnterRawMode(in_, out_)) return false;
   // The alternate screen first: a terminal that prints the queries it does not know prints
   // them there, and the user's own screen keeps nothing of them.
@@ -396,7 +415,7 @@ bool TerminalHost::Start() {
   RecordRestore("\x1b[0m");
   if (info_.Queries) {
     // The window title, the one before it kept on the terminal's stack of titles.
-    SwitchOn("\x1b[22;2t", "\x1b[23;2t");
+    PushOn("\x1b[22;2t", "\x1b[23;2t");
     SwitchOn("\x1b]2;VeQ Application Generator\x1b\\", "");
     // Synchronized update supported?  Cursor shown?  Its style?  A 24-bit rendition kept as
     // set?  The capabilities RGB, Tc and colors?  Palette entry 0?  Then the device attributes,
@@ -407,6 +426,7 @@ bool TerminalHost::Start() {
         "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
         "\x1b]4;0;?\x1b\\"
         "\x1b[c";
+    s.AttributesAskedMicros = NowMicros();
     WriteAll(out_, kQueries, sizeof kQueries - 1);
     AwaitDeviceAttributes(kQueryTimeoutMicros, true);
     info_.Caps.SynchronizedUpdate = s.Synchronized;
@@ -443,10 +463,12 @@ void TerminalHost::Finish(bool print_final_screen) {
   // everything the terminal sent before it (keys, mouse reports) is then read and dropped.
   SwitchOff();
   s_->Phase = KeyPhase::Ended;  // what the terminal still sends is read and dropped
-  // A terminal that has stopped taking output would not answer either.
-  if (info_.Queries && end_signal_ != SIGHUP && !OutputLost()) {
+  // A terminal that has stopped taking output would not answer either, nor would one that did
+  // not answer at the start: its answer could come after the end, typed into the shell.
+  const uint64_t took = s_->AttributesTook;
+  if (info_.Queries && took != 0 && end_signal_ != SIGHUP && !OutputLost()) {
     WriteAll(out_, "\x1b[c", 3);
-    AwaitDeviceAttributes(kDrainTimeoutMicros, false);
+    AwaitDeviceAttributes(std::min(2 * took + kDrainMarginMicros, kDrainBoundMicros), false);
   }
   RestoreSettings();
   ForgetModes();

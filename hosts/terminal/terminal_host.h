@@ -62,7 +62,7 @@ class TerminalHost final : public pc::Host, private InputSink {
   void Present(bool force);
   void TakeSignals();
   void Measure();
-  void Suspend();
+  void Suspend(int sig);
   void Resume();
   bool Write(const std::string& bytes);  // false when the terminal did not take it all
   // Reads and drops input until the terminal answers a device-attributes query (or time-out).

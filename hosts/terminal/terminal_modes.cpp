@@ -5,8 +5,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace terminal {
@@ -15,13 +17,15 @@ namespace {
 constexpr int kMaxModes = 16;
 constexpr size_t kMaxSequence = 48;
 // How long a write waits for a terminal that takes no output: in normal running, and once the
-// program is ending (a terminal that has stopped reading must not keep it alive).
+// program is ending all writes together (a terminal that has stopped reading must not keep it
+// alive, however much is still to write).
 constexpr int kOutputWaitMs = 1000;
-constexpr int kEndingOutputWaitMs = 100;
+constexpr int64_t kEndingOutputWaitMs = 100;
 
 struct Mode {
   char On[kMaxSequence];
   char Off[kMaxSequence];
+  bool Pushes;  // a push onto one of the terminal's stacks: On again only after Off
 };
 
 // Plain static storage: the restore may run inside a signal handler.
@@ -30,9 +34,24 @@ volatile sig_atomic_t g_mode_count = 0;
 struct termios g_saved;
 volatile sig_atomic_t g_taken = 0;
 int g_in_fd = -1, g_out_fd = -1;
-int g_out_flags = -1;                     // the output's file status flags at the start
-volatile sig_atomic_t g_ending = 0;       // output waits are bounded (BoundOutputWaits)
-volatile sig_atomic_t g_output_lost = 0;  // a bounded write gave up
+int g_out_flags = -1;                      // the output's file status flags at the start
+volatile sig_atomic_t g_ending = 0;        // output waits are bounded (BoundOutputWaits)
+volatile int64_t g_ending_until_ms = 0;    // ... and all of them end by then
+volatile sig_atomic_t g_output_lost = 0;   // a bounded write gave up
+volatile sig_atomic_t g_switched_off = 0;  // the Off sequences went out since the last On
+
+int64_t MonotonicMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// How long a write may still wait for the terminal to take more.
+int OutputWaitMs() {
+  if (!g_ending) return kOutputWaitMs;
+  const int64_t left = g_ending_until_ms - MonotonicMs();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
 
 void CopySequence(char* to, const char* from) {
   size_t n = from ? std::strlen(from) : 0;
@@ -41,11 +60,12 @@ void CopySequence(char* to, const char* from) {
   to[n] = 0;
 }
 
-void Record(const char* on, const char* off) {
+void Record(const char* on, const char* off, bool pushes = false) {
   int n = g_mode_count;
   if (n == kMaxModes) return;
   CopySequence(g_modes[n].On, on);
   CopySequence(g_modes[n].Off, off);
+  g_modes[n].Pushes = pushes;
   g_mode_count = n + 1;  // published only when complete
 }
 
@@ -70,7 +90,8 @@ bool WriteAll(int fd, const char* data, size_t count) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {  // non-blocking (by someone, or for the end): wait until it takes more
         struct pollfd p = {fd, POLLOUT, 0};
-        if (poll(&p, 1, g_ending ? kEndingOutputWaitMs : kOutputWaitMs) > 0) continue;
+        const int wait = OutputWaitMs();
+        if (wait > 0 && poll(&p, 1, wait) > 0) continue;
       }
       if (g_ending) g_output_lost = 1;
       return false;
@@ -107,13 +128,20 @@ void SwitchOn(const char* on, const char* off) {
   Record(on, off);
 }
 
+void PushOn(const char* on, const char* off) {
+  WriteAll(g_out_fd, on, std::strlen(on));
+  Record(on, off, true);
+}
+
 void RecordRestore(const char* off) {
   Record("", off);
 }
 
 void SwitchOnAgain() {
   for (int i = 0; i < g_mode_count; ++i)
-    WriteAll(g_out_fd, g_modes[i].On, std::strlen(g_modes[i].On));
+    if (g_switched_off || !g_modes[i].Pushes)
+      WriteAll(g_out_fd, g_modes[i].On, std::strlen(g_modes[i].On));
+  g_switched_off = 0;
 }
 
 void SwitchOff() {
@@ -127,10 +155,12 @@ void SwitchOff() {
     len += n;
   }
   WriteAll(g_out_fd, all, len);
+  g_switched_off = 1;
 }
 
 void BoundOutputWaits() {
   if (g_out_fd < 0 || g_out_flags < 0) return;
+  if (!g_ending) g_ending_until_ms = MonotonicMs() + kEndingOutputWaitMs;
   g_ending = 1;
   // A write blocked in the kernel now (even one restarted after this handler) returns.
   fcntl(g_out_fd, F_SETFL, g_out_flags | O_NONBLOCK);
@@ -158,9 +188,17 @@ void RestoreSettings() {
 // The one way back for every end, signals and crashes included, and for a suspension. What it
 // puts back grows by recording (SwitchOn, RecordRestore); nothing here may block for long.
 void RestoreTerminal() {
+  // From the background a change of the line settings (and, with tostop, a write) raises
+  // SIGTTOU: held back here, the terminal is given back all the same.
+  sigset_t stops, saved;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTTOU);
+  sigaddset(&stops, SIGTTIN);
+  sigprocmask(SIG_BLOCK, &stops, &saved);
   BoundOutputWaits();
   SwitchOff();
   RestoreSettings();
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
 void ForgetModes() {

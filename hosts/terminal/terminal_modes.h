@@ -16,6 +16,10 @@ bool EnterRawMode(int in_fd, int out_fd);
 void ReenterRawMode();
 // Writes on now, and records off as the way back.
 void SwitchOn(const char* on, const char* off);
+// The same for a push onto one of the terminal's stacks (its window titles), whose off pops it:
+// a resume pushes again only after a suspension popped it, so that pushes and pops pair up
+// however the program was stopped.
+void PushOn(const char* on, const char* off);
 // Records a sequence for the way back without writing anything now.
 void RecordRestore(const char* off);
 // Replays the recorded sequences, last first, drops unread input, and puts the saved line
@@ -28,12 +32,14 @@ void RestoreTerminal();
 // The parts of RestoreTerminal: output waits bounded, the modes off, the line settings back.
 void SwitchOff();
 void RestoreSettings();
-// From now until RestoreSettings, a write to the terminal that finds it full waits at most a
-// tenth of a second, and one blocked now returns: the program is ending. Async-signal-safe.
+// From now until RestoreSettings, writes to the terminal that find it full wait at most a
+// tenth of a second all together, and one blocked now returns: the program is ending.
+// Async-signal-safe.
 void BoundOutputWaits();
 // Whether a bounded write gave up: the terminal takes no output.
 bool OutputLost();
-// After a resume: writes the recorded modes' "on" sequences again, in their first order.
+// After a resume: writes the recorded modes' "on" sequences again, in their first order (the
+// pushes only where the suspension popped them).
 void SwitchOnAgain();
 // Forgets the records (after the final restore).
 void ForgetModes();

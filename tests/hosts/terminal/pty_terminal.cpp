@@ -125,6 +125,7 @@ PtyTerminal::~PtyTerminal() {
     kill(shell_, SIGKILL);
     waitpid(shell_, &status_, 0);
   }
+  if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
   if (end_status_fd_ >= 0) close(end_status_fd_);
   if (vt_) vterm_free(vt_);
@@ -359,6 +360,11 @@ void PtyTerminal::Resize(int columns, int rows) {
   ws.ws_col = static_cast<unsigned short>(columns);
   ws.ws_row = static_cast<unsigned short>(rows);
   ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH to the program
+}
+
+void PtyTerminal::StopOutput(bool stopped) {
+  if (slave_ < 0 && master_ >= 0) slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ >= 0) tcflow(slave_, stopped ? TCOOFF : TCOON);
 }
 
 void PtyTerminal::Signal(int sig) {

@@ -59,6 +59,9 @@ class PtyTerminal {
   void MouseButton(int button, bool pressed);
 
   void Resize(int columns, int rows);
+  // Stops (or starts again) the terminal's output as a terminal's flow control does: the
+  // program's writes wait until it goes on, its buffers empty or not.
+  void StopOutput(bool stopped);
   void Signal(int sig);
   // Closes the terminal's side, as when a terminal window is closed.
   void Hangup();
@@ -110,6 +113,7 @@ class PtyTerminal {
   static int OnOsc(const char* command, size_t length, void* user);
 
   int master_ = -1;
+  int slave_ = -1;  // the test's own way to the terminal's side, once asked for
   struct termios initial_ {};
   pid_t pid_ = -1;    // the program
   pid_t shell_ = -1;  // its parent, the job-control shell

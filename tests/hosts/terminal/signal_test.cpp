@@ -163,6 +163,83 @@ TEST(StalledTerminal, OneTerminateEndsTheProgram) {
   EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
 }
 
+// How often text stands in s.
+int Count(const std::string& s, const std::string& text) {
+  int n = 0;
+  for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+  return n;
+}
+
+struct StopCase {
+  const char* Name;
+  int Sig;
+  bool Restores;  // SIGSTOP cannot be caught: nothing is given back while stopped
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class EveryStop : public testing::TestWithParam<StopCase> {};
+
+// Stopped and continued by a job-control shell's signals: every stopping signal that can be
+// caught gives the terminal back while the program is stopped, the resume takes it again, and
+// the window title is pushed exactly as often as it is popped, so that the user's comes back.
+TEST_P(EveryStop, GivesTheTerminalBackAndPairsTheTitlesPushesWithPops) {
+  const StopCase& c = GetParam();
+  Probe p("idle");
+  ASSERT_TRUE(p.T().WaitForText("idle", 0, 0));
+  p.T().Pump(100);
+  p.T().Signal(c.Sig);
+  ASSERT_TRUE(p.T().WaitFor([&] { return p.T().Stopped(); }, 5000)) << "not stopped";
+  p.T().Pump(100);
+  if (c.Restores) {
+    EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+    EXPECT_FALSE(p.T().AltScreen());
+    EXPECT_TRUE(p.T().CursorVisible());
+  }
+  p.T().Signal(SIGCONT);
+  ASSERT_TRUE(p.T().WaitFor([&] { return !p.T().Stopped() && p.T().AltScreen(); }, 5000));
+  EXPECT_TRUE(p.T().WaitForText("idle", 0, 0)) << p.T().Screen();
+  EXPECT_FALSE(SameSettings(p.T().Settings(), p.T().InitialSettings())) << "raw again";
+  p.T().Signal(SIGTERM);
+  EXPECT_EQ(p.T().WaitExit(), 128 + SIGTERM);
+  p.T().Pump(50);
+  ExpectRestored(p.T());
+  const std::string& out = p.T().Output();
+  EXPECT_GE(Count(out, "\x1b[22;2t"), 1);
+  EXPECT_EQ(Count(out, "\x1b[22;2t"), Count(out, "\x1b[23;2t")) << "pushes and pops of the title";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, EveryStop,
+    testing::Values(StopCase{"TSTP", SIGTSTP, true}, StopCase{"TTIN", SIGTTIN, true},
+                    StopCase{"TTOU", SIGTTOU, true}, StopCase{"STOP", SIGSTOP, false}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.Name); });
+
+// A terminal that has stopped taking output while keys queue up: one SIGTERM ends the program
+// at once, though each key that does not fit the PC's buffer would ring the bell that the
+// terminal does not take (a tenth of a second each once the end has begun).
+TEST(StalledTerminal, OneTerminateEndsTheProgramBeforeTheKeysQueuedBehindIt) {
+  Probe p("idle");
+  ASSERT_TRUE(p.T().WaitForText("idle", 0, 0));
+  p.T().Pump(100);
+  p.T().StopOutput(true);
+  p.T().Send(std::string(600, 'x'));
+  bool blocked = false;
+  for (int i = 0; i < 1000 && !blocked; ++i) {
+    struct timespec pause = {0, 10000000};
+    nanosleep(&pause, nullptr);
+    blocked = BlockedInWrite(p.T().Pid());
+  }
+  ASSERT_TRUE(blocked) << "the program never blocked ringing the bell";
+  p.T().Signal(SIGTERM);
+  const int code = p.T().WaitExitUnread(15000);
+  p.T().StopOutput(false);
+  EXPECT_EQ(code, 128 + SIGTERM) << "still taking the keys";
+  EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+}
+
 // A file-size limit reached while writing the report is a disk write error (101): the program
 // ends with the run-time error report, no file is left and the terminal is given back.
 TEST(FileSizeLimit, TheReportFailsWithError101) {
