@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +39,8 @@ void AppendUtf8(char32_t c, std::string& out) {
 PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& options)
     : answer_(options.AnswerQueries),
       palette_queries_(options.PaletteQueries),
-      answers_(options.Answers) {
+      answers_(options.Answers),
+      answers_delay_ms_(options.AnswersDelayMs) {
   directory_ = options.Directory;
   if (directory_.empty()) {
     char pattern[] = "/tmp/veq-pty-XXXXXX";
@@ -117,6 +119,8 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
   close(pid_pipe[0]);
   close(slave);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  // Late answers may come after the program: the terminal's side stays open to keep them.
+  if (answers_delay_ms_ > 0) OpenSlave();
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -233,10 +237,46 @@ void PtyTerminal::AnswerNewOutput() {
   for (const auto& [query, reply] : answers_) {
     size_t from = answered_ >= query.size() ? answered_ - query.size() + 1 : 0;
     for (size_t at = output_.find(query, from); at != std::string::npos;
-         at = output_.find(query, at + 1))
-      WriteMaster(reply.data(), reply.size());
+         at = output_.find(query, at + 1)) {
+      if (answers_delay_ms_ > 0)
+        delayed_.emplace_back(NowMs() + static_cast<uint64_t>(answers_delay_ms_), reply);
+      else
+        WriteMaster(reply.data(), reply.size());
+    }
   }
   answered_ = output_.size();
+}
+
+void PtyTerminal::SendDueAnswers() {
+  const uint64_t now = NowMs();
+  for (auto it = delayed_.begin(); it != delayed_.end();) {
+    if (it->first > now) {
+      ++it;
+      continue;
+    }
+    WriteMaster(it->second.data(), it->second.size());
+    it = delayed_.erase(it);
+  }
+}
+
+std::string PtyTerminal::InputLeft() {
+  while (!delayed_.empty()) {
+    struct timespec pause = {0, 5000000};
+    nanosleep(&pause, nullptr);
+    SendDueAnswers();
+  }
+  OpenSlave();
+  struct termios raw {};
+  tcgetattr(slave_, &raw);
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string left;
+  char buffer[256];
+  for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;)
+    left.append(buffer, static_cast<size_t>(n));
+  return left;
 }
 
 void PtyTerminal::WriteMaster(const char* bytes, size_t len) {
@@ -267,8 +307,10 @@ void PtyTerminal::Pump(int ms) {
   }
   char buffer[65536];
   for (;;) {
+    SendDueAnswers();
     uint64_t now = NowMs();
     int left = now >= end ? 0 : static_cast<int>(end - now);
+    if (!delayed_.empty()) left = std::min(left, 5);
     struct pollfd fd = {master_, POLLIN, 0};
     int n = poll(&fd, 1, left);
     if (n > 0) {
@@ -362,8 +404,12 @@ void PtyTerminal::Resize(int columns, int rows) {
   ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH to the program
 }
 
-void PtyTerminal::StopOutput(bool stopped) {
+void PtyTerminal::OpenSlave() {
   if (slave_ < 0 && master_ >= 0) slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+void PtyTerminal::StopOutput(bool stopped) {
+  OpenSlave();
   if (slave_ >= 0) tcflow(slave_, stopped ? TCOOFF : TCOON);
 }
 

@@ -28,6 +28,8 @@ struct PtyOptions {
   // A terminal's own answers: whenever the program writes the first text, the second is sent
   // back (with AnswerQueries false, these are the only answers, as from another terminal).
   std::vector<std::pair<std::string, std::string>> Answers;
+  // Those answers come this long after their query, as over a slow link.
+  int AnswersDelayMs = 0;
   std::vector<std::pair<std::string, std::string>> Environment;  // more variables to set
 };
 
@@ -62,6 +64,9 @@ class PtyTerminal {
   // Stops (or starts again) the terminal's output as a terminal's flow control does: the
   // program's writes wait until it goes on, its buffers empty or not.
   void StopOutput(bool stopped);
+  // Once the program has ended and every answer still on its way has come: the input that no
+  // one has read, which the shell would read next.
+  std::string InputLeft();
   void Signal(int sig);
   // Closes the terminal's side, as when a terminal window is closed.
   void Hangup();
@@ -106,6 +111,8 @@ class PtyTerminal {
  private:
   void Feed(const char* bytes, size_t len);
   void AnswerNewOutput();
+  void SendDueAnswers();
+  void OpenSlave();
   void WriteMaster(const char* bytes, size_t len);
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static int OnBell(void* user);
@@ -135,6 +142,8 @@ class PtyTerminal {
   std::string output_;
   std::vector<std::pair<std::string, std::string>> answers_;
   size_t answered_ = 0;  // output_ up to here has been answered
+  int answers_delay_ms_ = 0;
+  std::vector<std::pair<uint64_t, std::string>> delayed_;  // answers with the time they are due
   std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
   std::string directory_;
   bool own_directory_ = false;

@@ -610,6 +610,50 @@ TEST(TerminalHost, SuspendPutsThePaletteBackAndResumeSetsItAgain) {
   EXPECT_EQ(p.T().PaletteColour(4), initial_blue);
 }
 
+// The end's device-attributes query reads what the terminal still sends before its answer. It
+// goes only to a terminal that answered at the start, and waits as long as that answer took
+// (with room to spare): an answer that comes late, as over a slow link, is read by the program
+// and never left for the shell, also when it came after the start stopped waiting for it.
+struct LateAnswerCase {
+  const char* Name;
+  int DelayMs;  // -1: the terminal does not answer at all
+};
+
+void PrintTo(const LateAnswerCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class LateAnswer : public testing::TestWithParam<LateAnswerCase> {};
+
+TEST_P(LateAnswer, NothingIsLeftForTheShell) {
+  const LateAnswerCase& c = GetParam();
+  PtyOptions options;
+  options.AnswerQueries = false;
+  if (c.DelayMs >= 0) {
+    options.Answers = {{"\x1b[c", "\x1b[?64;1;2;6;9;15;18;21;22c"}};
+    options.AnswersDelayMs = c.DelayMs;
+  }
+  Probe p("idle", options);
+  ASSERT_TRUE(p.T().WaitForText("idle", 0, 0, 15000)) << p.T().Screen();
+  p.T().Pump(c.DelayMs + 200);  // a late answer to the start has come
+  p.T().Signal(SIGTERM);
+  EXPECT_EQ(p.T().WaitExit(), 128 + SIGTERM);
+  EXPECT_EQ(p.T().InputLeft(), "");
+  const std::string& out = p.T().Output();
+  int queries = 0;
+  for (size_t at = out.find("\x1b[c"); at != std::string::npos; at = out.find("\x1b[c", at + 1))
+    ++queries;
+  EXPECT_EQ(queries, c.DelayMs >= 0 ? 2 : 1) << "asked again at the end only if answered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, LateAnswer,
+                         testing::Values(LateAnswerCase{"InAQuarterSecond", 250},
+                                         LateAnswerCase{"AfterTheStartGaveUp", 1000},
+                                         LateAnswerCase{"Never", -1}),
+                         [](const testing::TestParamInfo<LateAnswerCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
 TEST(TerminalHost, NotATerminalChangesNothing) {
   std::string command = std::string(VEQ_PROBE_PATH) + " idle < /dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
