@@ -3,8 +3,12 @@
 // session of veqapp that allocates nothing on the heap once it has started.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdlib.h>
+
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,10 +88,9 @@ std::string DateLine() {
          std::to_string(local.tm_mday) + ", " + std::to_string(local.tm_year + 1900);
 }
 
-TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsReport) {
-  const ApplicationCase& c = ApplicationCases()[0];
-  const FormLayout& form = LayoutOf(c.Position);
-  PtyTerminal t(VEQAPP_PATH);
+// From the start to the ANSi Artist form's first field.
+void OpenAnsiArtistForm(PtyTerminal& t) {
+  const FormLayout& form = LayoutOf(1);
   ASSERT_TRUE(t.WaitForText("VeQ Application Generator 1.21", 0, 0)) << t.Screen();
   ASSERT_NO_FATAL_FAILURE(WaitForPage(t, TitleScreen, "the title page"));
   SendUntilTaken(t, kEnter);
@@ -99,6 +102,12 @@ TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsRepor
   t.WaitQuiet(300);
   SendUntilTaken(t, kEnter);
   ASSERT_TRUE(t.WaitForText("ANSi Artist", form.TitleCol - 1, 10)) << t.Screen();
+}
+
+TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsReport) {
+  const ApplicationCase& c = ApplicationCases()[0];
+  PtyTerminal t(VEQAPP_PATH);
+  ASSERT_NO_FATAL_FAILURE(OpenAnsiArtistForm(t));
 
   const std::string before = DateLine();
   ASSERT_NO_FATAL_FAILURE(TypeAnswers(t, c, false));
@@ -117,6 +126,61 @@ TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsRepor
   if (report != CrLfLines(expected)) expected[1] = DateLine();  // midnight passed meanwhile
   EXPECT_EQ(report, CrLfLines(expected));
 }
+
+// A signal that ends the program while the report is being written (its fsync made to wait)
+// leaves no temporary file with the applicant's answers beside the old report, which stays as
+// it was: the handler removes the file whose name it finds in the machine's record.
+struct WriteSignalCase {
+  const char* Name;
+  int Sig;
+  bool Twice;  // an end request ends in the handler only when the first was not yet taken
+};
+
+void PrintTo(const WriteSignalCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SignalDuringTheWrite : public testing::TestWithParam<WriteSignalCase> {};
+
+TEST_P(SignalDuringTheWrite, LeavesNoTemporaryFileAndTheOldReport) {
+  const WriteSignalCase& c = GetParam();
+  char pattern[] = "/tmp/veq-write-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  const std::filesystem::path begun = dir.string() + ".begun";
+  const std::string previous = CrLfLines({"-- an earlier report"});
+  { std::ofstream(dir / "VEQ.APP", std::ios::binary) << previous; }
+  terminal_test::PtyOptions options;
+  options.Directory = dir.string();
+  options.Environment = {{"LD_PRELOAD", VEQ_SLOW_FSYNC_PATH}, {"VEQ_FSYNC_BEGUN", begun.string()}};
+  {
+    PtyTerminal t(VEQAPP_PATH, options);
+    ASSERT_NO_FATAL_FAILURE(OpenAnsiArtistForm(t));
+    ASSERT_NO_FATAL_FAILURE(TypeAnswers(t, ApplicationCases()[0], false));
+    ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(begun); }, 15000))
+        << "the report's write never began\n"
+        << t.Screen();
+    std::vector<std::string> names = NamesIn(dir);
+    EXPECT_EQ(names.size(), 2u) << "the temporary file beside the old report";
+    t.Signal(c.Sig);
+    if (c.Twice) {
+      t.Pump(100);
+      t.Signal(c.Sig);
+    }
+    EXPECT_EQ(t.WaitExit(10000), 128 + c.Sig);
+  }
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"VEQ.APP"});
+  EXPECT_EQ(ReadWholeFile(dir / "VEQ.APP"), previous);
+  std::error_code ec;
+  std::filesystem::remove(begun, ec);
+  std::filesystem::remove_all(dir, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheWrite,
+                         testing::Values(WriteSignalCase{"USR1", SIGUSR1, false},
+                                         WriteSignalCase{"TERMTwice", SIGTERM, true}),
+                         [](const testing::TestParamInfo<WriteSignalCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 // The pointer swept over every cell of the screen, row by row, then over the first item (its
 // highlight follows) and left at the top-left cell, off every item, so that from there the
