@@ -1,6 +1,8 @@
 #include "hosts/window/video.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <SDL_syswm.h>
@@ -9,6 +11,27 @@
 #endif
 
 namespace window {
+namespace {
+
+// The largest window the renderer draws into, each way, as large as the largest picture: what a
+// window costs in memory (the renderer's buffers follow its size) stays bounded.
+constexpr int kMaxWindowSide = PictureScaler::kMaxScaledSize;
+
+#ifdef VEQ_WINDOW_X11
+// An X error ends the program, as the X library's own handler would, but with a line of the
+// program's own: the usual one comes when another client destroys the window.
+int EndOnXError(Display*, XErrorEvent* error) {
+  const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (gone)
+    std::fputs("veqapp-window: the window was closed by another program.\n", stderr);
+  else
+    std::fprintf(stderr, "veqapp-window: the window system refused a request (X error %d).\n",
+                 error->error_code);
+  std::exit(1);
+}
+#endif
+
+}  // namespace
 
 Video::~Video() {
   Close();
@@ -41,6 +64,10 @@ bool Video::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 360, 270);
+  SDL_SetWindowMaximumSize(window_, kMaxWindowSide, kMaxWindowSide);
+#ifdef VEQ_WINDOW_X11
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetErrorHandler(EndOnXError);
+#endif
   // The software renderer draws into the window's own surface: stacking an OpenGL texture
   // under that surface (SDL's default on X11) only costs more.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -80,9 +107,22 @@ bool Video::FitPicture(const Rect& picture) {
   return true;
 }
 
+// A window made larger than the renderer may draw into (by another client: its own size is
+// bounded) is given back the largest size, and nothing is drawn until it has it: the renderer's
+// buffers are made only when it draws.
+bool Video::Oversized() {
+  int pw = 0, ph = 0;
+  SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+  if (pw <= kMaxWindowSide && ph <= kMaxWindowSide) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_SetWindowSize(window_, std::min(w, kMaxWindowSide), std::min(h, kMaxWindowSide));
+  return true;
+}
+
 void Video::Present(const IndexedPicture& picture, const PictureColours& colours,
                     const CellMask& changed, bool whole, std::vector<uint32_t>* readback) {
-  if (!renderer_) return;
+  if (!renderer_ || Oversized()) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   const Rect place = PictureRect(ow, oh);
@@ -218,6 +258,9 @@ Size Video::WindowSize() const {
 
 void Video::OutputSize(int& w, int& h) const {
   w = h = 0;
+  int pw = 0, ph = 0;
+  if (window_) SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+  if (pw > kMaxWindowSide || ph > kMaxWindowSide) return;  // nothing drawn (Oversized)
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
 }
 

@@ -44,6 +44,7 @@ class Video {
 
  private:
   bool FitPicture(const Rect& picture);
+  bool Oversized();
   void CoverDisplay(bool cover);
 
   SDL_Window* window_ = nullptr;

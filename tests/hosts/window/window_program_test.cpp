@@ -866,7 +866,8 @@ TEST(WindowProgramEndedBySignal, EndsWith128AndTheSignal) {
 
 // The window system gone from under the program: the X server ends (a session logged out), or
 // another client destroys the program's window. The X library ends the process; it ends with 1,
-// as for a closed window, instead of hanging with its program asleep.
+// as for a closed window, instead of hanging with its program asleep, and a destroyed window is
+// told in a line of the program's own, not as a raw X error.
 TEST(WindowProgramLosingItsWindow, EndsWithOne) {
   const struct {
     const char* Name;
@@ -874,7 +875,8 @@ TEST(WindowProgramLosingItsWindow, EndsWithOne) {
     const char* Said;
   } cases[] = {
       {"the X server ends", true, "X connection to"},
-      {"another client destroys the window", false, "X Error of failed request"},
+      {"another client destroys the window", false,
+       "veqapp-window: the window was closed by another program.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -889,6 +891,58 @@ TEST(WindowProgramLosingItsWindow, EndsWithOne) {
       ASSERT_TRUE(windowtest::DestroyWindow(x, "VeQ Application Generator"));
     EXPECT_EQ(program->WaitExit(20000), 1);
     EXPECT_NE(program->ErrorOutput().find(c.Said), std::string::npos) << program->ErrorOutput();
+    if (!c.DisplayEnds) {
+      EXPECT_EQ(program->ErrorOutput(), c.Said);
+    }
+  }
+}
+
+// Another client makes the window as large as X allows: the program takes the largest size it
+// draws into (that of its largest picture) back instead of drawing into the whole of it, which
+// would cost gigabytes, and draws again once the window is an ordinary size, with either renderer.
+TEST(WindowProgramResizedByAnotherClient, KeepsItsDrawingBounded) {
+  const std::string kTitle = "VeQ Application Generator";
+  for (const char* renderer : {"software", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Ok());
+    const std::string x = display.Name();
+    ProgramOptions options;
+    options.Display = x;
+    options.AudioDriver = "dummy";
+    options.Control = false;
+    options.RenderDriver = renderer;
+    WindowProgram program(options);
+    windowtest::ScreenRect place;
+    for (int i = 0; i < 300 && program.Running() && !windowtest::FindWindow(x, kTitle, place); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(windowtest::FindWindow(x, kTitle, place)) << program.ErrorOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(windowtest::ResizeWindow(x, kTitle, 32767, 32767));
+    bool bounded = false;
+    for (int i = 0; i < 200 && program.Running() && !bounded; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      bounded = windowtest::FindWindow(x, kTitle, place) && place.W == 8192 && place.H == 8192;
+    }
+    EXPECT_TRUE(bounded) << place.W << " x " << place.H;
+    ASSERT_TRUE(program.Running()) << program.ErrorOutput();
+    ASSERT_TRUE(windowtest::ResizeWindow(x, kTitle, 720, 540));
+    // The title page again, in the window's top-left corner as the screen shows it.
+    bool drawn = false;
+    for (int i = 0; i < 100 && program.Running() && !drawn; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const windowtest::Image screen = windowtest::GrabScreen(x);
+      if (!windowtest::FindWindow(x, kTitle, place) || place.W != 720 || screen.W == 0) continue;
+      int lit = 0;
+      for (int py = place.Y; py < place.Y + 540 && py < screen.H; py += 4)
+        for (int px = place.X; px < place.X + 720 && px < screen.W; px += 4)
+          lit += px >= 0 && py >= 0 && (screen.At(px, py) & 0xFFFFFF) != 0;
+      drawn = lit > 1000;
+    }
+    EXPECT_TRUE(drawn) << "nothing drawn after the resize";
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(), 128 + SIGTERM) << program.ErrorOutput();
+    EXPECT_EQ(program.ErrorOutput(), "");
   }
 }
 
