@@ -136,10 +136,6 @@ int TakeSignal() {
   return sig;
 }
 
-bool IsStop(int sig) {
-  return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
-}
-
 bool EndRequested() {
   return g_end_requests > 0;
 }

@@ -20,7 +20,6 @@ int TakeSignal();
 // Whether an end request (SIGTERM, SIGHUP, SIGINT, SIGQUIT) waits to be taken: no more input
 // is read or acted on then.
 bool EndRequested();
-bool IsStop(int sig);
 // Stops the process by sig's default action until SIGCONT; the handler is back after. False
 // when it was not stopped (an orphaned process group ignores stops).
 bool StopProcess(int sig);

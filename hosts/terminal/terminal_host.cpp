@@ -163,9 +163,9 @@ void TerminalHost::Measure() {
 void TerminalHost::Key(const DecodedKey& key) {
   State& s = *s_;
   const bool pasted = decoder_.InPaste();
+  if (EndRequested()) return;  // the program is ending: nothing more is acted on, no bell
   // A way out that the program never sees: a second Ctrl-C right after the first (which the
   // program has as its key) ends it as SIGINT does. It works at the size notice too.
-  if (EndRequested()) return;  // the program is ending: nothing more is acted on, no bell
   if (!pasted && s.Phase != KeyPhase::Ended) {
     const bool ctrl_c = key.Character == 3;
     const uint64_t now = NowMicros();

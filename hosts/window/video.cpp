@@ -6,6 +6,8 @@
 #include <string>
 
 #include <SDL_syswm.h>
+
+#include "platform/text_file.h"
 #ifdef VEQ_WINDOW_X11
 #include <X11/Xlib.h>
 #endif
@@ -18,16 +20,17 @@ namespace {
 constexpr int kMaxWindowSide = PictureScaler::kMaxScaledSize;
 
 #ifdef VEQ_WINDOW_X11
-// An X error ends the program, as the X library's own handler would, but with a line of the
-// program's own: the usual one comes when another client destroys the window.
-int EndOnXError(Display*, XErrorEvent* error) {
-  const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-  if (gone)
-    std::fputs("veqapp-window: the window was closed by another program.\n", stderr);
-  else
-    std::fprintf(stderr, "veqapp-window: the window system refused a request (X error %d).\n",
-                 error->error_code);
-  std::exit(1);
+// An X error ends the program, as the X library's own handler would, but with one line of the
+// program's own instead of the library's report: the usual one comes when another client
+// destroys the window, as a BadWindow or an extension's error about its drawable. It ends at
+// once, as that handler would: nothing else of the window can be done meanwhile.
+int EndOnXError(Display*, XErrorEvent*) {
+  pc::DiscardUnfinishedFile();
+  std::fputs(
+      "veqapp-window: the window is gone (closed by another program, or refused by the "
+      "window system).\n",
+      stderr);
+  std::_Exit(1);
 }
 #endif
 
@@ -107,13 +110,18 @@ bool Video::FitPicture(const Rect& picture) {
   return true;
 }
 
-// A window made larger than the renderer may draw into (by another client: its own size is
-// bounded) is given back the largest size, and nothing is drawn until it has it: the renderer's
-// buffers are made only when it draws.
-bool Video::Oversized() {
+// Whether the window is no larger than the renderer may draw into.
+bool Video::Bounded() const {
   int pw = 0, ph = 0;
-  SDL_GetWindowSizeInPixels(window_, &pw, &ph);
-  if (pw <= kMaxWindowSide && ph <= kMaxWindowSide) return false;
+  if (window_) SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+  return pw <= kMaxWindowSide && ph <= kMaxWindowSide;
+}
+
+// A window made larger than that (by another client: its own size is bounded) is given back the
+// largest size, and nothing is drawn until it has it: the renderer's buffers are made only when
+// it draws.
+bool Video::Oversized() {
+  if (Bounded()) return false;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   SDL_SetWindowSize(window_, std::min(w, kMaxWindowSide), std::min(h, kMaxWindowSide));
@@ -258,10 +266,7 @@ Size Video::WindowSize() const {
 
 void Video::OutputSize(int& w, int& h) const {
   w = h = 0;
-  int pw = 0, ph = 0;
-  if (window_) SDL_GetWindowSizeInPixels(window_, &pw, &ph);
-  if (pw > kMaxWindowSide || ph > kMaxWindowSide) return;  // nothing drawn (Oversized)
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (renderer_ && Bounded()) SDL_GetRendererOutputSize(renderer_, &w, &h);
 }
 
 }  // namespace window

@@ -44,6 +44,7 @@ class Video {
 
  private:
   bool FitPicture(const Rect& picture);
+  bool Bounded() const;
   bool Oversized();
   void CoverDisplay(bool cover);
 

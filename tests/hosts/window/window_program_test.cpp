@@ -876,7 +876,8 @@ TEST(WindowProgramLosingItsWindow, EndsWithOne) {
   } cases[] = {
       {"the X server ends", true, "X connection to"},
       {"another client destroys the window", false,
-       "veqapp-window: the window was closed by another program.\n"},
+       "veqapp-window: the window is gone (closed by another program, or refused by the window "
+       "system).\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
