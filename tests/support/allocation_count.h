@@ -14,7 +14,7 @@ inline constexpr const char* kAllocationCountVariable = "VEQ_ALLOCATION_COUNT";
 // Set (to anything): the counter also tells which allocations the program's own code made.
 inline constexpr const char* kAllocationSitesVariable = "VEQ_ALLOCATION_SITES";
 
-// The counter's file: three 64-bit counts.
+// The counter's file: three 64-bit counts and the process that counts into them.
 struct AllocationRecord {
   uint64_t Count;  // allocations made
   uint64_t Bytes;  // bytes asked for by them
@@ -22,6 +22,8 @@ struct AllocationRecord {
   // executable: the system's and its host's, apart from the libraries' they call (SDL, X).
   // Counted only when the sites are asked for, from the program's start.
   uint64_t ByProgram;
+  // The process that claimed the record, the first to map it (0 until then); no other counts.
+  uint64_t Owner;
 };
 
 class AllocationCount {

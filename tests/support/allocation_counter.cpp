@@ -5,9 +5,15 @@
 // With VEQ_ALLOCATION_SITES set, each allocation's callers are walked, and one whose first
 // caller outside the C and C++ run-times is in the program's own executable (the system and
 // its host, linked into it) is counted apart from those of the libraries it uses.
+//
+// Only the process it was preloaded into counts: the first to map the file claims it, a child
+// made by fork stops counting and lets go of the record, and the counter takes itself and its
+// variables out of the environment, so that a program the process starts (a D-Bus daemon that
+// a library launches) runs without it.
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -74,28 +80,75 @@ void Count(size_t size) {
     by_program = ByTheProgram();
     t_walking = false;
   }
-  __atomic_fetch_add(&g_record->Count, 1, __ATOMIC_RELAXED);
-  __atomic_fetch_add(&g_record->Bytes, size, __ATOMIC_RELAXED);
-  if (by_program) __atomic_fetch_add(&g_record->ByProgram, 1, __ATOMIC_RELAXED);
+  veq_test::AllocationRecord* record = __atomic_load_n(&g_record, __ATOMIC_ACQUIRE);
+  __atomic_fetch_add(&record->Count, 1, __ATOMIC_RELAXED);
+  __atomic_fetch_add(&record->Bytes, size, __ATOMIC_RELAXED);
+  if (by_program) __atomic_fetch_add(&record->ByProgram, 1, __ATOMIC_RELAXED);
+}
+
+// A child of the counted process counts in its own memory only, and lets go of the record.
+void AfterFork() {
+  veq_test::AllocationRecord* shared = g_record;
+  __atomic_store_n(&g_sites, false, __ATOMIC_RELEASE);
+  __atomic_store_n(&g_record, &g_local, __ATOMIC_RELEASE);
+  if (shared != &g_local) munmap(shared, sizeof *shared);
+}
+
+// Takes this library's own entry out of LD_PRELOAD (entries apart by spaces or colons), and the
+// counter's variables out of the environment.
+void LeaveEnvironment() {
+  unsetenv(veq_test::kAllocationCountVariable);
+  unsetenv(veq_test::kAllocationSitesVariable);
+  Dl_info info{};
+  const char* preload = getenv("LD_PRELOAD");
+  if (!preload || !dladdr(reinterpret_cast<void*>(&LeaveEnvironment), &info) || !info.dli_fname)
+    return;
+  char rest[4096] = "";
+  size_t used = 0;
+  for (const char* at = preload; *at;) {
+    const size_t length = strcspn(at, " :");
+    const bool mine = strlen(info.dli_fname) == length && strncmp(at, info.dli_fname, length) == 0;
+    if (!mine && length > 0 && used + length + 2 < sizeof rest) {
+      if (used) rest[used++] = ' ';
+      memcpy(rest + used, at, length);
+      used += length;
+      rest[used] = 0;
+    }
+    at += length;
+    at += strspn(at, " :");
+  }
+  if (used)
+    setenv("LD_PRELOAD", rest, 1);
+  else
+    unsetenv("LD_PRELOAD");
 }
 
 // Runs before the program's own start: what the loader allocated so far is carried over.
 __attribute__((constructor)) void MapRecord() {
   const char* path = getenv(veq_test::kAllocationCountVariable);
-  if (!path || !*path) return;
-  int fd = open(path, O_RDWR);
+  const int fd = path && *path ? open(path, O_RDWR) : -1;
+  const char* sites = getenv(veq_test::kAllocationSitesVariable);
+  const bool walk = sites && *sites;
+  LeaveEnvironment();
   if (fd < 0) return;
   void* shared =
       mmap(nullptr, sizeof(veq_test::AllocationRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   close(fd);
   if (shared == MAP_FAILED) return;
   auto* record = static_cast<veq_test::AllocationRecord*>(shared);
+  // Another process has the record already: this one counts nothing there.
+  uint64_t none = 0;
+  if (!__atomic_compare_exchange_n(&record->Owner, &none, static_cast<uint64_t>(getpid()), false,
+                                   __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    munmap(shared, sizeof *record);
+    return;
+  }
+  pthread_atfork(nullptr, nullptr, AfterFork);
   record->Count = g_local.Count;
   record->Bytes = g_local.Bytes;
   record->ByProgram = 0;
   __atomic_store_n(&g_record, record, __ATOMIC_RELEASE);
-  const char* sites = getenv(veq_test::kAllocationSitesVariable);
-  if (sites && *sites) {
+  if (walk) {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(getauxval(AT_PHDR)), &info)) g_program_base = info.dli_fbase;
     if (dladdr(reinterpret_cast<void*>(&MapRecord), &info)) g_counter_base = info.dli_fbase;
