@@ -7,6 +7,9 @@ RUN_PACKAGES := cmake g++ make pkg-config console-data zlib1g-dev libsdl2-dev li
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev xvfb xauth openbox libxtst-dev clang \
                  libclang-rt-14-dev clang-format groff-base mandoc desktop-file-utils dpkg-dev file \
                  lintian emscripten nodejs chromium chromium-driver python3-selenium
+# What a desktop's machine usually has that changes how the window tests run: D-Bus's launcher
+# of a session bus under X (CI runs the window tests again with it, `make deps-desktop`).
+DESKTOP_PACKAGES := dbus-x11
 # What building the web page needs (`make web`).
 WEB_PACKAGES := emscripten nodejs
 # What `make package` adds (dpkg-shlibdeps, file), and what checking the package adds.
@@ -18,7 +21,7 @@ PREFIX ?= /usr/local
 # cmake --build runs make again below this one: without its "Entering directory" lines.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps deps-test configure build build-tests run run-window web serve test check sanitize \
+.PHONY: all deps deps-test deps-desktop configure build build-tests run run-window web serve test check sanitize \
         bench release install uninstall package lint-package screenshot format clean
 
 all: build
@@ -48,6 +51,9 @@ deps:
 
 deps-test: deps
 	$(call install-missing,$(TEST_PACKAGES))
+
+deps-desktop:
+	$(call install-missing,$(DESKTOP_PACKAGES))
 
 # A first configuration for running only leaves the tests out; once the tests are built they
 # stay in.

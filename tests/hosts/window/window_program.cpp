@@ -249,12 +249,17 @@ WindowProgram::WindowProgram(const ProgramOptions& options) {
   const std::string output = directory_ + "/output.txt";
   pid_ = fork();
   if (pid_ == 0) {
-    if (chdir(directory_.c_str()) != 0) _exit(126);
+    if (chdir(options.StartIn.empty() ? directory_.c_str() : options.StartIn.c_str()) != 0)
+      _exit(126);
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(out, 2);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
+    // No session bus: one that does not exist, so that a library asking for the bus gets no
+    // answer, launches none (as libdbus does under X without an address) and never reaches the
+    // bus of the desktop the tests run on.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + directory_ + "/no-session-bus").c_str(), 1);
     if (options.Display.empty())
       unsetenv("DISPLAY");
     else
@@ -287,7 +292,11 @@ WindowProgram::WindowProgram(const ProgramOptions& options) {
         setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
     const char* path = options.Control ? VEQAPP_WINDOW_TEST_PATH : VEQAPP_WINDOW_PATH;
-    execl(path, path, static_cast<char*>(nullptr));
+    std::vector<char*> arguments = {const_cast<char*>(path)};
+    for (const std::string& argument : options.Arguments)
+      arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    execv(path, arguments.data());
     _exit(127);
   }
   close(to[0]);

@@ -76,6 +76,8 @@ struct ProgramOptions {
   bool Control = true;
   // More of the environment: NAME=VALUE, or NAME alone to unset it.
   std::vector<std::string> Environment;
+  std::vector<std::string> Arguments;  // after the program's name
+  std::string StartIn;                 // the folder it starts in; empty: a fresh one of its own
 };
 
 class WindowProgram {
