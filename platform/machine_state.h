@@ -75,6 +75,8 @@ struct FileState {
   // The temporary file while it is being written, removed by every way out before it is whole
   // (a signal handler's included: plain static storage).
   char TempName[kFilePathSize + 16];
+  char CompletedName[80];                        // the file last written whole and closed, as bound
+  char CompletedPath[4096 + kFilePathSize + 1];  // and its full path
 };
 
 struct Machine {

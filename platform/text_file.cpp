@@ -72,6 +72,19 @@ void KeepElsewhere(const TextFile& file) {
   std::snprintf(s.Message + used, sizeof s.Message - used, "; the report is kept in %s", kept);
 }
 
+// Where a file closed whole now lies, for the host to tell: its path made full from the
+// process's current directory (the machine's directory is one already, or relative to it).
+void NoteCompleted(const TextFile& file) {
+  detail::FileState& s = detail::M().File;
+  std::snprintf(s.CompletedName, sizeof s.CompletedName, "%s", file.Name);
+  char here[4096];
+  if (file.Path[0] == '/' || !getcwd(here, sizeof here))
+    std::snprintf(s.CompletedPath, sizeof s.CompletedPath, "%s", file.Path);
+  else
+    std::snprintf(s.CompletedPath, sizeof s.CompletedPath, "%s%s%s", here,
+                  std::strcmp(here, "/") == 0 ? "" : "/", file.Path);
+}
+
 }  // namespace
 
 void AssignFile(TextFile& file, std::string_view name) {
@@ -120,7 +133,7 @@ void CloseFile(TextFile& file) {
   file.Open = false;
   if (Failed()) return;
   const detail::StoreResult stored = detail::StoreText(file.Path, file.Text, file.Length);
-  if (stored.Error == 0) return;
+  if (stored.Error == 0) return NoteCompleted(file);
   Fail(file, stored.Doing, stored.Error);
   KeepElsewhere(file);
 }
@@ -141,6 +154,14 @@ void DiscardUnfinishedFile() {
   char* name = detail::M().File.TempName;
   if (name[0]) unlink(name);
   name[0] = 0;
+}
+
+const char* CompletedFileName() {
+  return detail::M().File.CompletedName;
+}
+
+const char* CompletedFilePath() {
+  return detail::M().File.CompletedPath;
 }
 
 }  // namespace pc

@@ -47,5 +47,9 @@ int IoResult();
 // Removes the temporary file of a report being put in place, if there is one: for every way the
 // program ends before it is whole. Async-signal-safe, for the hosts' signal handlers.
 void DiscardUnfinishedFile();
+// The file the last run completed (written whole and closed under its name): its name as bound
+// and its full path; both "" when it completed none. What a host tells the user at the end.
+const char* CompletedFileName();
+const char* CompletedFilePath();
 
 }  // namespace pc

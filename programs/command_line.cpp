@@ -1,8 +1,14 @@
 #include "programs/command_line.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/text_file.h"
 
 namespace pc {
 namespace {
@@ -26,13 +32,15 @@ namespace {
   "  Backspace delete, Alt+D clears the field; a yes/no question ends as soon as\n" \
   "  Y or N is typed.\n"
 
-#define VEQ_OPTIONS                        \
-  "Options:\n"                             \
-  "  --help     show this help and exit\n" \
+#define VEQ_OPTIONS                                                                \
+  "Options:\n"                                                                     \
+  "  --home     work in your home folder, where the report is then written (the\n" \
+  "             desktop entry starts the program so)\n"                            \
+  "  --help     show this help and exit\n"                                         \
   "  --version  show the version and exit\n"
 
 constexpr const char kTerminalHelp[] =
-    "Usage: veqapp [--help | --version]\n"
+    "Usage: veqapp [--home] [--help | --version]\n"
     "\n"
     "The VeQ Application Generator: apply to join the VeQ art group in a full-screen\n"
     "text-mode program, in the terminal it is started from (at least 80 x 20 cells).\n"
@@ -42,11 +50,12 @@ constexpr const char kTerminalHelp[] =
     "  Ctrl-C twice within a second ends it at once, as SIGINT does (exit status\n"
     "  130): the terminal is restored and the report is left as it is.\n"
     "\n"
-    "The report is written as VEQ.APP in the current directory.\n"
+    "The report is written as VEQ.APP in the current directory; its full path is\n"
+    "printed once the program has ended.\n"
     "\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
 
 constexpr const char kWindowHelp[] =
-    "Usage: veqapp-window [--help | --version]\n"
+    "Usage: veqapp-window [--home] [--help | --version]\n"
     "\n"
     "The VeQ Application Generator: apply to join the VeQ art group in a full-screen\n"
     "text-mode program, in a window that looks like a VGA monitor.\n"
@@ -55,7 +64,8 @@ constexpr const char kWindowHelp[] =
     "  Alt+Enter switches between the window and full screen; closing the window ends\n"
     "  the program.\n"
     "\n"
-    "The report is written as VEQ.APP in the current directory.\n"
+    "The report is written as VEQ.APP in the current directory; its full path is\n"
+    "printed on standard output once the program has ended.\n"
     "\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
 
 }  // namespace
@@ -72,12 +82,14 @@ const char* HelpText(Program program) {
   return program == Program::Terminal ? kTerminalHelp : kWindowHelp;
 }
 
-int AnswerCommandLine(Program program, int argc, const char* const* argv) {
-  if (argc <= 0) return -1;
+int AnswerCommandLine(Program program, int argc, const char* const* argv, RunRequest& run) {
+  run = RunRequest{};
   const char* name = ProgramName(program);
   bool help = false, version = false;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    if (std::strcmp(argv[i], "--home") == 0) {
+      run.Home = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
       help = help || !version;
     } else if (std::strcmp(argv[i], "--version") == 0) {
       version = version || !help;
@@ -87,10 +99,14 @@ int AnswerCommandLine(Program program, int argc, const char* const* argv) {
       return kExitUsage;
     }
   }
+  if (!help && !version) return -1;
   if (help)
     std::fputs(HelpText(program), stdout);
   else
-    std::printf("%s (VeQ Application Generator) %s\n", name, ProjectVersion());
+    std::printf(
+        "%s (VeQ Application Generator) %s\n"
+        "The screens show v1.21, the DOS program's own version; %s is this release's.\n",
+        name, ProjectVersion(), ProjectVersion());
   // Written out here, so that an output that takes nothing (a full disk, a closed standard
   // output) is reported instead of passing for an answer.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -99,6 +115,26 @@ int AnswerCommandLine(Program program, int argc, const char* const* argv) {
     return kExitNoOutput;
   }
   return kExitDone;
+}
+
+bool EnterHomeFolder(Program program) {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const struct passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  if (home && *home && chdir(home) == 0) return true;
+  const bool known = home && *home;
+  std::fprintf(stderr, "%s: cannot work in the home folder %s%s%s; working in the current one\n",
+               ProgramName(program), known ? home : "(none known)", known ? ": " : "",
+               known ? std::strerror(errno) : "");
+  return false;
+}
+
+void TellCompletedFile() {
+  if (!CompletedFilePath()[0]) return;
+  std::printf("%s written to %s\n", CompletedFileName(), CompletedFilePath());
+  std::fflush(stdout);
 }
 
 }  // namespace pc

@@ -15,9 +15,23 @@ const char* ProjectVersion();
 // The usage text --help prints.
 const char* HelpText(Program program);
 
-// Answers the arguments (after the program's name): -1 when there are none and the program is
-// to run; else the exit code after printing the help (stdout, 0), the version (stdout, 0) or a
-// usage error (stderr, 2), or 1 when standard output did not take the help or the version.
-int AnswerCommandLine(Program program, int argc, const char* const* argv);
+// What the command line asks of a run.
+struct RunRequest {
+  bool Home = false;  // --home: work in the user's home folder (the desktop entry's start)
+};
+
+// Answers the arguments (after the program's name): -1 when the program is to run, as run says;
+// else the exit code after printing the help (stdout, 0), the version (stdout, 0) or a usage
+// error (stderr, 2), or 1 when standard output did not take the help or the version.
+int AnswerCommandLine(Program program, int argc, const char* const* argv, RunRequest& run);
+
+// Makes the user's home folder ($HOME, else the one the user database names) the current
+// folder. Where it cannot, it says so on stderr and returns false: the program then works
+// where it was started.
+bool EnterHomeFolder(Program program);
+
+// Once the program has ended: where the file the run completed lies, one line on standard
+// output ("VEQ.APP written to /home/ann/VEQ.APP"); nothing when it completed none.
+void TellCompletedFile();
 
 }  // namespace pc

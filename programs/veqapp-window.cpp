@@ -10,8 +10,10 @@
 #include "programs/command_line.h"
 
 int main(int argc, char** argv) {
-  int answered = pc::AnswerCommandLine(pc::Program::Window, argc - 1, argv + 1);
+  pc::RunRequest run;
+  int answered = pc::AnswerCommandLine(pc::Program::Window, argc - 1, argv + 1, run);
   if (answered >= 0) return answered;
+  if (run.Home) pc::EnterHomeFolder(pc::Program::Window);
   // Kept out of the stack: the host holds the pictures it hands between its threads.
   static window::WindowHost host;
   std::string error;
@@ -23,5 +25,7 @@ int main(int argc, char** argv) {
                  error.c_str());
     return pc::kExitNoScreen;
   }
-  return host.Run({.MousePresent = true, .VgaDisplayQueries = true}, VeqMain);
+  const int code = host.Run({.MousePresent = true, .VgaDisplayQueries = true}, VeqMain);
+  pc::TellCompletedFile();
+  return code;
 }

@@ -4,7 +4,11 @@
 #include "programs/command_line.h"
 
 int main(int argc, char** argv) {
-  int answered = pc::AnswerCommandLine(pc::Program::Terminal, argc - 1, argv + 1);
+  pc::RunRequest run;
+  int answered = pc::AnswerCommandLine(pc::Program::Terminal, argc - 1, argv + 1, run);
   if (answered >= 0) return answered;
-  return terminal::RunInTerminal(VeqMain);
+  if (run.Home) pc::EnterHomeFolder(pc::Program::Terminal);
+  const int code = terminal::RunInTerminal(VeqMain);
+  pc::TellCompletedFile();  // the terminal is the user's again
+  return code;
 }

@@ -117,8 +117,17 @@ TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsRepor
   ASSERT_NO_FATAL_FAILURE(WaitForPage(t, BoardScreen, "the board page"));
   SendUntilTaken(t, " ");
   EXPECT_EQ(t.WaitExit(15000), 0);
+  t.Pump(50);
 
   const std::filesystem::path dir = t.Directory();
+  // Once the terminal is the user's again, one line says where the report is: the terminal
+  // shows it on its own screen, and it is the last the program wrote.
+  const std::string told =
+      "VEQ.APP written to " + std::filesystem::canonical(dir / "VEQ.APP").string();
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_EQ(t.RowText(0).substr(0, told.size() + 1), told + " ") << t.Screen();
+  const std::string& output = t.Output();
+  EXPECT_EQ(output.substr(output.size() - std::min(output.size(), told.size() + 2)), told + "\r\n");
   EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"VEQ.APP"});
   std::vector<std::string> expected = c.Report;
   expected[1] = before;

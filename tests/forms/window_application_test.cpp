@@ -162,6 +162,9 @@ TEST_P(WindowApplicationTest, NothingIsAllocatedAfterStartUp) {
   // the end, not the use, and is not counted.
   ASSERT_TRUE(windowtest::PressKeys(name, {"space"}));
   EXPECT_EQ(program.WaitExit(), 0) << program.ErrorOutput();
+  // The one line the program prints once it has ended: where the report is.
+  const std::filesystem::path written = std::filesystem::canonical(program.Directory()) / "VEQ.APP";
+  EXPECT_EQ(program.ErrorOutput(), "VEQ.APP written to " + written.string() + "\n");
   const std::string report = ReadWholeFile(std::filesystem::path(program.Directory()) / "VEQ.APP");
   EXPECT_EQ(report.substr(0, std::min<size_t>(report.size(), c.Report[0].size())), c.Report[0])
       << "the application was not completed as typed";

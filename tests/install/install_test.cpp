@@ -66,7 +66,11 @@ TEST_F(Installed, ProgramsAnswerFromAnotherDirectoryWithoutTheBuildTree) {
         path, {"--version"}, {.Directory = elsewhere.Path(), .Env = {}, .TimeoutMs = 10000});
     EXPECT_EQ(run.ExitCode, 0) << program;
     EXPECT_EQ(run.Out,
-              std::string(program) + " (VeQ Application Generator) " VEQ_PROJECT_VERSION "\n");
+              std::string(program) +
+                  " (VeQ Application Generator) " VEQ_PROJECT_VERSION
+                  "\n"
+                  "The screens show v1.21, the DOS program's own version; " VEQ_PROJECT_VERSION
+                  " is this release's.\n");
     // No run-time search path into the build tree (or anywhere).
     Finished dynamic = RunShell("readelf -d " + path.string());
     EXPECT_EQ(dynamic.ExitCode, 0) << dynamic.Out;
@@ -118,7 +122,10 @@ TEST_F(Installed, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon) {
   EXPECT_EQ(valid.Out, "");
   std::ifstream in(desktop);
   std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(fs::exists(Usr() / "bin" / DesktopKey(entry, "Exec"))) << entry;
+  // The program and the option that starts it in the home folder.
+  const std::string exec = DesktopKey(entry, "Exec");
+  EXPECT_TRUE(fs::exists(Usr() / "bin" / exec.substr(0, exec.find(' ')))) << entry;
+  EXPECT_EQ(exec.substr(exec.find(' ') + 1), "--home") << entry;
   EXPECT_EQ(DesktopKey(entry, "Terminal"), "false");
   std::string icon = DesktopKey(entry, "Icon");
   ASSERT_FALSE(icon.empty());

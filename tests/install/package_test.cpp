@@ -108,7 +108,12 @@ TEST_F(Package, ExtractedProgramsRun) {
     Finished run = RunWithoutTerminal(
         path, {"--version"}, {.Directory = elsewhere.Path(), .Env = {}, .TimeoutMs = 10000});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Out, program + " (VeQ Application Generator) " VEQ_PROJECT_VERSION "\n");
+    EXPECT_EQ(run.Out,
+              program +
+                  " (VeQ Application Generator) " VEQ_PROJECT_VERSION
+                  "\n"
+                  "The screens show v1.21, the DOS program's own version; " VEQ_PROJECT_VERSION
+                  " is this release's.\n");
     // Stripped as Debian strips a package's programs: no debugging information, no compilers'
     // notes.
     Finished sections = RunShell("readelf -S -W " + path.string());

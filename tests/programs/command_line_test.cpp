@@ -27,6 +27,7 @@ const Case kCases[] = {
     {"Help", {"--help"}, Answer::Help},
     {"Version", {"--version"}, Answer::Version},
     {"FirstOfHelpAndVersion", {"--version", "--help"}, Answer::Version},
+    {"HomeWithHelp", {"--home", "--help"}, Answer::Help},
     {"UnknownOption", {"--colour"}, Answer::UsageError, "--colour"},
     {"ShortOption", {"-h"}, Answer::UsageError, "-h"},
     {"Operand", {"VEQ.APP"}, Answer::UsageError, "VEQ.APP"},
@@ -56,8 +57,9 @@ TEST_P(CommandLine, AnswersWithoutTerminalOrDisplay) {
     case Answer::Help:
       EXPECT_EQ(run.ExitCode, 0);
       EXPECT_EQ(run.Err, "");
-      EXPECT_EQ(run.Out.rfind("Usage: " + p.Program + " [--help | --version]\n", 0), 0u) << run.Out;
-      for (const char* part : {"Keys:", "VEQ.APP", "--version", "Exit status:", "128+N"})
+      EXPECT_EQ(run.Out.rfind("Usage: " + p.Program + " [--home] [--help | --version]\n", 0), 0u)
+          << run.Out;
+      for (const char* part : {"Keys:", "VEQ.APP", "--home", "--version", "Exit status:", "128+N"})
         EXPECT_NE(run.Out.find(part), std::string::npos) << part << " missing in\n" << run.Out;
       EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << "no control sequences";
       // Every line fits an 80-column terminal; the help is plain ASCII, so a byte is a column.
@@ -71,7 +73,12 @@ TEST_P(CommandLine, AnswersWithoutTerminalOrDisplay) {
     case Answer::Version:
       EXPECT_EQ(run.ExitCode, 0);
       EXPECT_EQ(run.Err, "");
-      EXPECT_EQ(run.Out, p.Program + " (VeQ Application Generator) " VEQ_PROJECT_VERSION "\n");
+      EXPECT_EQ(run.Out,
+                p.Program +
+                    " (VeQ Application Generator) " VEQ_PROJECT_VERSION
+                    "\n"
+                    "The screens show v1.21, the DOS program's own version; " VEQ_PROJECT_VERSION
+                    " is this release's.\n");
       break;
     case Answer::UsageError: {
       EXPECT_EQ(run.ExitCode, 2);

@@ -46,8 +46,8 @@ TEST(ManPages, ExitStatusIsTheHelpsAndTheVersionIsTheProjects) {
 // Every environment variable a program reads is in its page's ENVIRONMENT.
 TEST(ManPages, EnvironmentNamesWhatTheProgramReads) {
   const std::map<std::string, std::vector<std::string>> read = {
-      {"veqapp", {"TERM", "COLORTERM"}},
-      {"veqapp-window", {"DISPLAY", "WAYLAND_DISPLAY", "VEQAPP_VERBOSE"}},
+      {"veqapp", {"TERM", "COLORTERM", "HOME"}},
+      {"veqapp-window", {"DISPLAY", "WAYLAND_DISPLAY", "VEQAPP_VERBOSE", "HOME"}},
   };
   for (const auto& [name, path] : BuiltPrograms()) {
     Finished page =

@@ -1,6 +1,6 @@
-// The README as a new user reads it: the two commands first, then the one-line description, the
-// picture of the main menu (a small compressed PNG, the menu as the program draws it now), and
-// the exit codes of --help.
+// The README as a new user reads it: the title, the two commands, then the one-line description,
+// the picture of the main menu (a small compressed PNG, the menu as the program draws it now),
+// and the exit codes of --help.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,17 +26,19 @@ std::string Readme() {
   return ReadFile(VEQ_SOURCE_DIR "/README.md");
 }
 
-TEST(Readme, OpensWithTheTwoCommandsThenTheDescriptionAndThePicture) {
+TEST(Readme, OpensWithTheTitleAndTheTwoCommandsThenTheDescriptionAndThePicture) {
   std::istringstream text(Readme());
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line) && lines.size() < 12;) lines.push_back(line);
   ASSERT_GE(lines.size(), 10u);
-  EXPECT_EQ(lines[0].rfind("    make run ", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("    make test ", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "");
-  EXPECT_EQ(lines[3], "# VeQ Application Generator");
-  EXPECT_EQ(lines[4], "");
-  EXPECT_NE(lines[5].find("VeQ art group"), std::string::npos) << lines[5];
+  EXPECT_EQ(lines[0], "# VeQ Application Generator");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2].rfind("    make run ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("    make test ", 0), 0u) << lines[3];
+  // What make test costs a new machine.
+  EXPECT_NE((lines[3] + lines[4]).find("2 GB"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[5], "");
+  EXPECT_NE(lines[6].find("VeQ art group"), std::string::npos) << lines[6];
   int picture = -1;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i)
     if (lines[i] == "![The main menu](docs/main-menu.png)") picture = i;

@@ -295,6 +295,8 @@ TEST_F(Veqapp, QuitLeavesTheCreditLineAndTheTerminalAsItWas) {
   credit.erase(credit.find_last_not_of(' ') + 1);
   ASSERT_FALSE(credit.empty());
   EXPECT_EQ(app_.RowText(0).substr(0, credit.size()), credit) << app_.Screen();
+  // No application, no report: nothing is said of one.
+  EXPECT_EQ(app_.Output().find("written to"), std::string::npos);
 }
 
 TEST_F(Veqapp, TerminateAtTheMainMenuRestoresTheTerminal) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -835,8 +836,8 @@ TEST(WindowProgramWithoutDisplay, NamesTheTerminalProgramAndEndsWithOne) {
 }
 
 // The shipped program on the display, its window shown; false when it never shows.
-bool StartShown(const std::string& display, std::unique_ptr<WindowProgram>& program) {
-  ProgramOptions options;
+bool StartShown(const std::string& display, std::unique_ptr<WindowProgram>& program,
+                ProgramOptions options = {}) {
   options.Display = display;
   options.AudioDriver = "dummy";
   options.Control = false;
@@ -862,6 +863,36 @@ TEST(WindowProgramEndedBySignal, EndsWith128AndTheSignal) {
     EXPECT_EQ(program->WaitExit(), 128 + sig);
     EXPECT_EQ(program->ErrorOutput(), "");
   }
+}
+
+// Started as a launcher starts the desktop entry, from the root folder: the command of its Exec
+// line, where a user may not write, and the program works in the user's home folder.
+TEST(WindowProgramFromTheDesktopEntry, WorksInTheHomeFolder) {
+  std::ifstream in(VEQ_DESKTOP_ENTRY);
+  std::string exec;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+  std::istringstream words(exec);
+  std::string program_name;
+  words >> program_name;
+  ASSERT_EQ(program_name, "veqapp-window") << exec;
+  ProgramOptions options;
+  for (std::string word; words >> word;) options.Arguments.push_back(word);
+  options.StartIn = "/";
+  char home[] = "/tmp/veqapp-home-XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  options.Environment = {std::string("HOME=") + home};
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ok());
+  std::unique_ptr<WindowProgram> program;
+  ASSERT_TRUE(StartShown(display.Name(), program, options)) << program->ErrorOutput();
+  std::error_code error;
+  const std::filesystem::path working =
+      std::filesystem::read_symlink("/proc/" + std::to_string(program->Pid()) + "/cwd", error);
+  EXPECT_EQ(working, std::filesystem::canonical(home)) << error.message();
+  EXPECT_EQ(program->ErrorOutput(), "");
+  program.reset();
+  std::filesystem::remove_all(home, error);
 }
 
 // The window system gone from under the program: the X server ends (a session logged out), or
