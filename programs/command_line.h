@@ -1,5 +1,5 @@
-// The command line of the programs: --help and --version, and a usage error for anything else,
-// all answered before the terminal is taken or a window opens, so that they work without a
+// The command line of the programs: --home, --help and --version, and a usage error for anything
+// else, all answered before the terminal is taken or a window opens, so that they work without a
 // terminal (veqapp --version | cat). The exit codes of both programs are documented here once.
 #pragma once
 

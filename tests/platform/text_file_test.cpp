@@ -123,6 +123,20 @@ TEST_F(TextFileTest, ADirectoryInTheWayFailsAtTheEndAndLeavesNoTemporaryFile) {
   EXPECT_EQ(FilesIn(dir_), 1) << "the temporary file is removed";
 }
 
+// What the hosts tell the user at the end: the full path of the completed report, a relative
+// name made full from the current folder; nothing after a failure.
+TEST_F(TextFileTest, TellsTheFullPathOfACompletedFileAndNothingOfAFailedOne) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(WriteReport("VEQ.APP"), 0);
+  fs::current_path(here);
+  EXPECT_STREQ(pc::CompletedFileName(), "VEQ.APP");
+  EXPECT_EQ(std::string(pc::CompletedFilePath()), (fs::canonical(dir_) / "VEQ.APP").string());
+  pc::ResetMachine(host_, {});
+  EXPECT_EQ(WriteReport(dir_ / "nowhere" / "VEQ.APP"), 3);
+  EXPECT_STREQ(pc::CompletedFilePath(), "");
+}
+
 // A file-size limit, as a full disk, keeps the previous report and leaves no temporary file.
 TEST_F(TextFileTest, AFullDiskKeepsThePreviousReport) {
   std::ofstream(dir_ / "VEQ.APP") << "previous";

@@ -139,5 +139,22 @@ TEST(CommandLine, WithoutArgumentsEachProgramNeedsItsScreen) {
   }
 }
 
+// --home with a home folder that cannot be entered: said on standard error, and the program
+// goes on where it was started (here to say that it has no screen).
+TEST(CommandLine, HomeThatCannotBeEnteredIsSaidAndTheProgramGoesOn) {
+  for (const auto& [name, path] : BuiltPrograms()) {
+    Finished run = RunWithoutTerminal(
+        "/bin/sh", {"-c", "HOME=/nonexistent/veq-home exec \"$0\" --home", path});
+    EXPECT_EQ(run.ExitCode, 1) << name;
+    EXPECT_EQ(run.Out, "") << name;
+    EXPECT_EQ(run.Err.rfind(name + ": cannot work in the home folder /nonexistent/veq-home: No "
+                                   "such file or directory; working in the current one\n",
+                            0),
+              0u)
+        << run.Err;
+    EXPECT_NE(run.Err.find('\n'), run.Err.size() - 1) << "and then what it says without a screen";
+  }
+}
+
 }  // namespace
 }  // namespace programs_test

@@ -60,6 +60,14 @@ TEST(Readme, PictureIsTheMainMenuAsTheProgramDrawsIt) {
       << "docs/main-menu.png is not the main menu the program draws now: run make screenshot";
 }
 
+// The version on the screens and the release's, told apart with the release's version as the
+// build has it.
+TEST(Readme, TellsTheScreensVersionFromTheReleases) {
+  const std::string readme = Readme();
+  EXPECT_NE(readme.find("v1.21"), std::string::npos);
+  EXPECT_NE(readme.find(VEQ_PROJECT_VERSION " is this release's"), std::string::npos);
+}
+
 TEST(Readme, ExitCodesAreThoseOfHelp) {
   for (const auto& [name, path] : BuiltPrograms()) {
     Finished help = RunWithoutTerminal(path, {"--help"});
