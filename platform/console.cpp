@@ -45,7 +45,7 @@ void PrepareConsole() {
 }
 
 void SetBreakCheck(bool on) {
-  detail::Service();
+  detail::WorkService();
   detail::M().Console.BreakCheck = on;
 }
 
@@ -63,8 +63,7 @@ uint8_t TextAttr() {
 }
 
 void WriteLine(std::string_view text) {
-  detail::Service();
-  detail::NoteActivity();
+  detail::WorkService();
   int col = WhereX() - 1;
   int row = WhereY() - 1;
   for (char c : text) {
@@ -86,29 +85,27 @@ void WriteLine(std::string_view text) {
 }
 
 void ClearScreen() {
-  detail::Service();
-  detail::NoteActivity();
+  detail::WorkService();
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kColumns; ++col) PutCell(col, row, ' ');
   SetCursor(0, 0);
 }
 
 bool KeyPressed() {
-  detail::Service();
-  bool answer = detail::M().Console.ScanPending || detail::KeyWaiting();
-  if (!answer && detail::PollIsIdle(detail::kPollKey, 0)) {
-    detail::WaitForInput(detail::kPollKey);
-    answer = detail::M().Console.ScanPending || detail::KeyWaiting();
-    detail::PollIsIdle(detail::kPollKey, answer);
-  } else if (answer) {
-    detail::PollIsIdle(detail::kPollKey, 1);
-  }
+  bool answer = false;
+  detail::PollService(
+      detail::kPollKey,
+      [&answer] {
+        answer = detail::M().Console.ScanPending || detail::KeyWaiting();
+        return static_cast<uint32_t>(answer);
+      },
+      // A key waiting is what ends a wait for one: the program goes on to read it at once.
+      [&answer](uint64_t now) { return answer ? now : detail::InputPollWake(detail::kPollKey); });
   return answer;
 }
 
 uint8_t ReadKey() {
-  detail::Service();
-  detail::NoteActivity();
+  detail::WorkService();
   detail::ConsoleState& c = detail::M().Console;
   if (c.ScanPending) {
     c.ScanPending = false;
@@ -125,17 +122,14 @@ uint8_t ReadKey() {
 }
 
 void Delay(uint16_t ms) {
-  detail::Service();
-  detail::NoteActivity();
+  detail::WorkService();
   detail::NoteTimeLooked();
   uint64_t deadline = NowMicros() + uint64_t{ms} * 1000;
   while (NowMicros() < deadline) detail::WaitFor(deadline, WaitReason::Time);
-  detail::NoteActivity();
 }
 
 void Sound(uint16_t hz) {
-  detail::Service();
-  detail::NoteActivity();
+  detail::WorkService();
   if (detail::M().TheHost) detail::M().TheHost->Sound(hz);
 }
 

@@ -5,8 +5,7 @@
 namespace pc {
 
 void Int21(Registers& r) {
-  detail::Service();
-  detail::NoteActivity();
+  detail::WorkService();
   switch (r.AH()) {
     case 0x0C:  // flush the type-ahead buffer, then the input function in AL
       detail::FlushKeys();

@@ -62,6 +62,7 @@ void FlushKeys() {
 }  // namespace detail
 
 bool PushKey(uint8_t character, uint8_t scan_code) {
+  detail::NoteChange();
   detail::KeyboardState& k = detail::M().Keyboard;
   // Behind a paste not yet read, so that the keys keep their order: the paste fills the buffer,
   // and a key typed after it is not dropped for that.
@@ -73,6 +74,7 @@ bool PushKey(uint8_t character, uint8_t scan_code) {
 }
 
 bool PushPastedKey(uint8_t character, uint8_t scan_code) {
+  detail::NoteChange();
   return detail::PutInPasteQueue(detail::M().Keyboard, detail::Pair(character, scan_code));
 }
 

@@ -21,10 +21,6 @@ __attribute__((used)) VEQ_STATE char g_state_anchor;
 
 pc::detail::Machine g_machine;
 
-// Service calls after which a busy program lets its host look in (a test's checks, a
-// terminal's input), so that a loop that never waits still cannot lock the host out.
-constexpr uint32_t kBusyCallsPerLook = 4096;
-
 // The machine's large memories (its RAM, the font plane, the paste queue) start at zero in a
 // fresh process, as static storage does: the first reset leaves them alone, so that only the
 // pages a run uses become resident. Later resets clear what the runs before them left.
@@ -81,42 +77,6 @@ Machine& M() {
   return g_machine;
 }
 
-void Service() {
-  Machine& m = g_machine;
-  DispatchMouseEvents();
-  if (++m.BusyCalls >= kBusyCallsPerLook && m.TheHost) {
-    m.BusyCalls = 0;
-    m.Reason = WaitReason::Busy;
-    m.TheHost->Wait(m.TheHost->NowMicros());
-    DispatchMouseEvents();
-  }
-}
-
-bool PollIsIdle(PollKind kind, uint32_t answer) {
-  PollRecord& p = g_machine.Polls[kind];
-  bool idle = p.Valid && p.Activity == g_machine.Activity && p.Answer == answer;
-  p.Valid = true;
-  p.Activity = g_machine.Activity;
-  p.Answer = answer;
-  return idle;
-}
-
-void WaitFor(uint64_t deadline_micros, WaitReason reason) {
-  Machine& m = g_machine;
-  m.BusyCalls = 0;
-  m.Reason = reason;
-  if (m.TheHost)
-    m.TheHost->Wait(deadline_micros == kNoDeadline ? kNoDeadline : deadline_micros + m.StartMicros);
-  DispatchMouseEvents();
-}
-
-void WaitForInput(PollKind kind) {
-  Machine& m = g_machine;
-  uint64_t deadline = m.LookedAtTime[kind] ? NextFrameMicros() : kNoDeadline;
-  m.LookedAtTime[kind] = false;
-  WaitFor(deadline, WaitReason::Input);
-}
-
 }  // namespace detail
 
 void ResetMachine(Host& host, const MachineConfig& config) {
@@ -125,7 +85,7 @@ void ResetMachine(Host& host, const MachineConfig& config) {
   g_machine.Config = config;
   g_machine.StartMicros = host.NowMicros();
   g_machine.InterruptFlag = true;
-  detail::NoteTimeLooked();  // until its first wait for input, a program may watch the time
+  detail::ResetIdle();
   InitBiosDataArea();
   // A mouse driver hooks interrupt 33h: the offset half of its vector is non-zero.
   if (config.MousePresent) {
@@ -153,10 +113,6 @@ int RunProgram(Host& host, const MachineConfig& config, void (*entry)()) {
     return end.ExitCode;
   }
   return 0;
-}
-
-WaitReason CurrentWaitReason() {
-  return g_machine.Reason;
 }
 
 Host& CurrentHost() {

@@ -29,6 +29,9 @@ struct MachineConfig {
   bool Multitasker = false;
   // The program's current directory, where its files are; none: the process's own.
   const char* Directory = nullptr;
+  // For tests: the host is never let sleep. A poll that finds nothing new waits only as long as
+  // one pass of a polling loop takes, as the same loop on a machine that never sleeps.
+  bool NeverSleeps = false;
 };
 
 // Thrown by EndProgram and by a failed file check; caught by RunProgram.

@@ -1,9 +1,11 @@
 // The virtual PC's internal state, shared by the platform's own files. Not for the system's code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/host.h"
+#include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/registers.h"
@@ -61,12 +63,29 @@ struct MouseDriverState {
   int PendingHead, PendingCount;
 };
 
-enum PollKind { kPollKey, kPollRetrace, kPollMouse, kPollKinds };
+// The system's records (its veq_state section) the idle rule keeps a copy of; a program whose
+// records do not fit never sleeps, as the tests of its pages at rest would show.
+constexpr size_t kSystemStateCapacity = 12288;
 
+// What a poll found when it last answered.
 struct PollRecord {
   bool Valid;
-  uint64_t Activity;
+  uint64_t Changes;  // IdleState::Changes then
   uint32_t Answer;
+  uint8_t Repeats;  // how many polls before it in a row found the same with nothing changed
+};
+
+// The idle rule's own (platform/idle.cpp).
+struct IdleState {
+  uint64_t Changes;  // services that worked and changes the program could see, counted
+  PollRecord Polls[kPollKinds];
+  // The system's records as the last poll found them.
+  uint8_t SystemState[kSystemStateCapacity];
+  // For each poll of input: the program has read the clock or the status port since that poll
+  // last slept, so what its loop finds may change with time alone.
+  bool LookedAtTime[kPollKinds];
+  uint32_t BusyCalls;  // service calls since the host last had the turn
+  WaitReason Reason;   // why the program waits now
 };
 
 struct FileState {
@@ -91,44 +110,13 @@ struct Machine {
   FileState File;
   bool InterruptFlag;
   bool InHandler;
-  uint64_t Activity;
-  PollRecord Polls[kPollKinds];
   uint64_t LastRetraceRead;  // time of the last read of 3DAh
   uint64_t SeenRetrace;      // number (+1) of the last vertical retrace a read reported
-  uint64_t MemoryTouches;    // reads and writes of memory, counted
-  uint64_t TouchesAtStatus;  // MemoryTouches at the last read of 3DAh
-  uint8_t BlankRises;        // display-blank rises seen by reads of 3DAh with nothing done between
-  bool LastBlank;            // the display-blank bit of the last read of 3DAh
-  // For each poll of input: the program has read the clock or the status port since that poll
-  // last waited, so what its polls answer may change with time alone.
-  bool LookedAtTime[kPollKinds];
-  uint32_t BusyCalls;  // service calls since the host last had the turn
-  WaitReason Reason;   // why the program waits now
+  IdleState Idle;
 };
 
 Machine& M();
 
-// Every service of the virtual PC starts here: lets a waiting mouse event reach the handler.
-void Service();
-// Something changed that a polling program could see.
-inline void NoteActivity() {
-  ++M().Activity;
-}
-// True when a poll finds exactly what it found last time with nothing else happening between:
-// the program is idle and may be put to sleep.
-bool PollIsIdle(PollKind kind, uint32_t answer);
-// Lets the host block until input or the deadline, then dispatches what arrived.
-void WaitFor(uint64_t deadline_micros, WaitReason reason);
-// The program reads something that changes with time (the clock, the status port).
-inline void NoteTimeLooked() {
-  for (bool& looked : M().LookedAtTime) looked = true;
-}
-// An idle poll of the keyboard or the mouse: when the program has looked at nothing that
-// changes with time since this poll last waited, only input can change what its loop finds,
-// and the host may sleep until input comes; else it wakes at the next frame, as a loop that
-// watches the time needs. (Each poll keeps its own mark, so that in a loop that reads the
-// keyboard, the mouse and the clock, neither input poll sleeps through the clock.)
-void WaitForInput(PollKind kind);
 // Calls the mouse driver's handler for events waiting, when interrupts allow.
 void DispatchMouseEvents();
 

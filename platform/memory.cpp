@@ -13,10 +13,7 @@ bool InGraphicsWindow(uint32_t linear) {
   return linear >= kWindowStart && linear < kWindowEnd;
 }
 
-// Every access is counted: a program that touches memory between two reads of the status
-// port is doing work, not waiting (see PortIn).
 uint8_t ReadByte(uint32_t linear) {
-  ++detail::M().MemoryTouches;
   if (InGraphicsWindow(linear)) {
     // With plane 2 not mapped nothing answers at A000h, and the bus reads high.
     if (!Plane2MappedForRead()) return 0xFF;
@@ -25,13 +22,19 @@ uint8_t ReadByte(uint32_t linear) {
   return detail::M().Ram[linear];
 }
 
+// A byte that changes is a change the program's next poll must not sleep through.
+void Store(uint8_t& byte, uint8_t value) {
+  if (byte == value) return;
+  byte = value;
+  detail::NoteChange();
+}
+
 void WriteByte(uint32_t linear, uint8_t value) {
-  ++detail::M().MemoryTouches;
   if (InGraphicsWindow(linear)) {
-    if (Plane2MappedForWrite()) detail::M().Vga.Plane2[linear - kWindowStart] = value;
+    if (Plane2MappedForWrite()) Store(detail::M().Vga.Plane2[linear - kWindowStart], value);
     return;
   }
-  detail::M().Ram[linear] = value;
+  Store(detail::M().Ram[linear], value);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ void DispatchMouseEvents() {
       InHandlerScope in_handler(m);
       handler(r);
     }
-    NoteActivity();
+    NoteChange();
   }
 }
 
@@ -166,7 +166,7 @@ void ReportPointer(int x, int y, uint8_t buttons) {
   }
   d.Buttons = buttons;
   if (conditions) {
-    detail::NoteActivity();
+    detail::NoteChange();
     QueueHandlerCall(conditions);
   }
 }
@@ -184,36 +184,43 @@ int MouseDriverY() {
   return D().Y;
 }
 
+namespace {
+
+// Function 3: the buttons and the position. A loop that keeps finding them as they were may let
+// the host sleep until the mouse moves.
+void Status(Registers& r) {
+  detail::PollService(
+      detail::kPollMouse,
+      [&r] {
+        const detail::MouseDriverState& d = D();
+        r.bx = d.Buttons;
+        r.cx = static_cast<uint16_t>(ReadX());
+        r.dx = static_cast<uint16_t>(ReadY());
+        return static_cast<uint32_t>(r.bx) << 28 ^ static_cast<uint32_t>(r.cx) << 14 ^ r.dx;
+      },
+      [](uint64_t) { return detail::InputPollWake(detail::kPollMouse); });
+}
+
+}  // namespace
+
 void Int33(Registers& r) {
-  detail::Service();
-  detail::MouseDriverState& d = D();
   if (!detail::M().Config.MousePresent) {
+    detail::WorkService();
     if (r.ax == 0) r.bx = 0;  // reset without a driver: AX stays 0
     return;
   }
-  if (r.ax != 3) detail::NoteActivity();
+  if (r.ax == 3) {
+    Status(r);
+    return;
+  }
+  detail::WorkService();
+  detail::MouseDriverState& d = D();
   switch (r.ax) {
     case 0x0000:
       Reset();
       r.ax = 0xFFFF;
       r.bx = 2;
       break;
-    case 0x0003: {
-      r.bx = d.Buttons;
-      r.cx = static_cast<uint16_t>(ReadX());
-      r.dx = static_cast<uint16_t>(ReadY());
-      uint32_t answer =
-          static_cast<uint32_t>(r.bx) << 28 ^ static_cast<uint32_t>(r.cx) << 14 ^ r.dx;
-      if (detail::PollIsIdle(detail::kPollMouse, answer)) {
-        detail::WaitForInput(detail::kPollMouse);
-        r.bx = d.Buttons;
-        r.cx = static_cast<uint16_t>(ReadX());
-        r.dx = static_cast<uint16_t>(ReadY());
-        answer = static_cast<uint32_t>(r.bx) << 28 ^ static_cast<uint32_t>(r.cx) << 14 ^ r.dx;
-        detail::PollIsIdle(detail::kPollMouse, answer);
-      }
-      break;
-    }
     case 0x0004:
       d.X = static_cast<int16_t>(r.cx);
       d.Y = static_cast<int16_t>(r.dx);

@@ -103,7 +103,7 @@ void AssignFile(TextFile& file, std::string_view name) {
 }
 
 void RewriteFile(TextFile& file) {
-  detail::Service();
+  detail::WorkService();
   if (Failed()) return;
   // A file-size limit reached while writing makes the write fail (error 101), as a full disk
   // does, instead of ending the program.
@@ -123,12 +123,12 @@ void WriteNumber(TextFile& file, int16_t number) {
 }
 
 void WriteLineEnd(TextFile& file) {
-  detail::Service();
+  detail::WorkService();
   Put(file, "\r\n");
 }
 
 void CloseFile(TextFile& file) {
-  detail::Service();
+  detail::WorkService();
   if (!file.Open) return;
   file.Open = false;
   if (Failed()) return;

@@ -94,54 +94,46 @@ uint8_t GraphicsRegister(int index) {
 
 namespace {
 
-// The display-blank bit as a read of 3DAh shows it, its rises counted while the program does
-// nothing else between the reads.
-void NoteBlank(uint8_t value) {
-  detail::Machine& m = detail::M();
-  bool blank = value & kStatusDisplayBlank;
-  if (blank && !m.LastBlank && m.BlankRises < 255) ++m.BlankRises;
-  m.LastBlank = blank;
+// What a read of the status port answers, for the idle rule: the vertical retrace under way
+// (each one its own) and, while interrupts are off, the display-blank bit. The blank bit
+// changes twice a scan line; a loop can hold on to a horizontal retrace, which lasts a few
+// microseconds, only with interrupts off, as any interrupt would outlast it (the system's own
+// such loops turn them off). With interrupts on, a loop watches the vertical retrace alone, and
+// the host sleeps through the changes of the blank bit.
+uint32_t StatusAnswer(uint8_t value) {
+  uint32_t answer = 0;
+  if (value & kStatusVerticalRetrace)
+    answer = static_cast<uint32_t>(detail::M().SeenRetrace) << 2 | 2;
+  if (!InterruptFlag() && (value & kStatusDisplayBlank)) answer |= 1;
+  return answer;
 }
 
-// What the idle rule compares: the vertical retrace under way (each one its own), or none.
-uint32_t RetraceAnswer(uint8_t value) {
-  return value & kStatusVerticalRetrace ? static_cast<uint32_t>(detail::M().SeenRetrace) : 0;
+// The next moment a bit the program can observe changes.
+uint64_t NextStatusEdge(uint64_t now) {
+  const uint64_t retrace = detail::NextRetraceChange(now);
+  return InterruptFlag() ? retrace : std::min(retrace, detail::NextBlankChange(now));
 }
 
-// Only the retrace bit counts as news for the idle rule: a loop waiting on it may sleep until
-// it changes. A loop may wait on the display-blank bit instead (to touch a cell between two
-// lines), so an idle read first sleeps only until that bit changes, at most a scan line; once
-// the program has let it rise twice with nothing done between, it waits for the vertical
-// retrace, and sleeps until that changes.
 uint8_t ReadStatusPort() {
-  detail::Machine& m = detail::M();
-  if (m.MemoryTouches != m.TouchesAtStatus) m.BlankRises = 0;
   detail::NoteTimeLooked();
-  uint8_t value = detail::ReadInputStatus();
-  bool idle = detail::PollIsIdle(detail::kPollRetrace, RetraceAnswer(value));
-  if (!idle) m.BlankRises = 0;
-  NoteBlank(value);
-  if (idle) {
-    uint64_t now = NowMicros();
-    uint64_t until = detail::NextRetraceChange(now);
-    if (m.BlankRises < 2) until = std::min(until, detail::NextBlankChange(now));
-    detail::WaitFor(until, WaitReason::Retrace);
-    value = detail::ReadInputStatus();
-    if (!detail::PollIsIdle(detail::kPollRetrace, RetraceAnswer(value))) m.BlankRises = 0;
-    NoteBlank(value);
-  }
-  m.TouchesAtStatus = m.MemoryTouches;
+  uint8_t value = 0;
+  detail::PollService(
+      detail::kPollStatus,
+      [&value] {
+        value = detail::ReadInputStatus();
+        return StatusAnswer(value);
+      },
+      NextStatusEdge);
   return value;
 }
 
 }  // namespace
 
 uint8_t PortIn(uint16_t port) {
-  detail::Service();
+  if (port == kInputStatusPort) return ReadStatusPort();
+  detail::WorkService();
   detail::VgaState& v = detail::M().Vga;
   switch (port) {
-    case kInputStatusPort:
-      return ReadStatusPort();
     case kDacReadIndexPort:
       return v.DacReadComponent ? 0x00 : 0x03;
     case kDacWriteIndexPort:
@@ -168,8 +160,7 @@ uint8_t PortIn(uint16_t port) {
 }
 
 void PortOut(uint16_t port, uint8_t value) {
-  detail::Service();
-  detail::NoteActivity();
+  detail::WorkService();
   detail::VgaState& v = detail::M().Vga;
   switch (port) {
     case kDacReadIndexPort:

@@ -25,8 +25,7 @@ void SetMode(uint8_t mode) {
 }  // namespace
 
 void Int10(Registers& r) {
-  detail::Service();
-  detail::NoteActivity();
+  detail::WorkService();
   const MachineConfig& config = detail::M().Config;
   bool vga_queries = config.VgaDisplayQueries && config.EgaOrVga;
   uint8_t function = r.AH();

@@ -111,6 +111,9 @@ class VirtualHost : public pc::Host {
 struct Options {
   bool Mouse = false;
   bool VgaDisplayQueries = true;
+  // The machine never lets the host sleep: each poll that finds nothing new lasts one pass of
+  // a polling loop, as on a machine that never sleeps (for comparing a sleeping host with it).
+  bool NeverSleeps = false;
   pc::HostDate Date{1994, 6, 15, 3};  // Wednesday 15 June 1994
 };
 

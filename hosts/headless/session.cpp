@@ -89,7 +89,8 @@ void Session::ProgramThread() {
     code = pc::RunProgram(host_,
                           {.MousePresent = options_.Mouse,
                            .VgaDisplayQueries = options_.VgaDisplayQueries,
-                           .Directory = directory_.c_str()},
+                           .Directory = directory_.c_str(),
+                           .NeverSleeps = options_.NeverSleeps},
                           entry_);
   } catch (const SessionAbort&) {
     code = -1;
@@ -114,20 +115,27 @@ void Session::Resume(uint64_t until_micros) {
 void Session::Host::Wait(uint64_t deadline_micros) {
   Session& s = *Owner;
   ++s.waits_;
-  {
-    std::unique_lock lock(s.mutex_);
-    s.program_turn_ = false;
-    s.cv_.notify_all();
-    s.cv_.wait(lock, [&s] { return s.program_turn_; });
-    if (s.aborting_) throw SessionAbort{};
+  // As a host that sleeps: the wait ends at its deadline or when the test gives input, not
+  // when a run's time is up (the program then sleeps on into the next run).
+  for (;;) {
+    {
+      std::unique_lock lock(s.mutex_);
+      s.program_turn_ = false;
+      s.cv_.notify_all();
+      s.cv_.wait(lock, [&s] { return s.program_turn_; });
+      if (s.aborting_) throw SessionAbort{};
+    }
+    // A wait always lets at least a microsecond pass, so a busy program still moves the clock.
+    // A wait for input alone ends as soon as the test has given some.
+    const bool input = s.input_given_;
+    if (deadline_micros == pc::kNoDeadline && input) deadline_micros = now_ + 1;
+    s.input_given_ = false;
+    deadline_micros = std::max(deadline_micros, now_ + 1);
+    uint64_t target = std::min(deadline_micros, s.run_limit_);
+    if (target > now_) now_ = target;
+    DeliverDue();
+    if (input || now_ >= deadline_micros) return;
   }
-  // A wait always lets at least a microsecond pass, so a busy program still moves the clock. A
-  // wait for input alone ends as soon as the test has given some.
-  if (deadline_micros == pc::kNoDeadline && s.input_given_) deadline_micros = now_ + 1;
-  s.input_given_ = false;
-  uint64_t target = std::min(std::max(deadline_micros, now_ + 1), s.run_limit_);
-  if (target > now_) now_ = target;
-  DeliverDue();
 }
 
 bool Session::RunUntil(const std::function<bool()>& done, uint64_t timeout_ms,

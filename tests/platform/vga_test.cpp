@@ -94,9 +94,10 @@ TEST_F(VgaTest, RetraceSleptThroughIsStillSeenOnce) {
   EXPECT_EQ(pc::PortIn(0x3DA) & 8, 0);
 }
 
-// A program that waits for the display-blank bit (to touch a cell between two lines) sees it
-// within a scan line of virtual time, from any moment of a frame; one that waits for the
-// vertical retrace still sleeps through the frame in a few waits of the host.
+// A program that waits for the display-blank bit with interrupts off (to touch a cell between
+// two lines) sees it within a scan line of virtual time, from any moment of a frame; one that
+// waits for the vertical retrace with interrupts on sleeps through the frame in at most three
+// waits of the host.
 class CountingHost : public headless::VirtualHost {
  public:
   void Wait(uint64_t deadline_micros) override {
@@ -118,10 +119,12 @@ TEST(StatusPortTest, AWaitForTheDisplayBlankBitEndsAtItsNextRise) {
     host.AdvanceTo(start);
     pc::PokeW(pc::kColourTextSegment, 0, 0x0720);  // something done before the wait
     // The snow-free write's wait: the end of a retrace under way, then the next one's start.
+    pc::DisableInterrupts();
     while (pc::PortIn(0x3DA) & 0x01) {
     }
     while (!(pc::PortIn(0x3DA) & 0x01)) {
     }
+    pc::EnableInterrupts();
     uint64_t now = host.NowMicros();
     EXPECT_TRUE(pc::DisplayBlank(now));
     EXPECT_FALSE(pc::DisplayBlank(now - 1)) << "seen as it rose";
@@ -139,7 +142,7 @@ TEST(StatusPortTest, AWaitForTheDisplayBlankBitEndsAtItsNextRise) {
   uint64_t start = host.NowMicros();
   retrace_start();
   EXPECT_EQ(host.NowMicros() - start, pc::kFrameMicros);
-  EXPECT_LE(host.waits - before, 8);
+  EXPECT_LE(host.waits - before, 3);
 }
 
 struct Query {
