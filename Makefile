@@ -96,8 +96,10 @@ sanitize: deps-test
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+# Every benchmark runs, one after the other; a failing one fails the target at the end.
 bench: build-tests
-	for b in build/bench/*_bench build/bench/*/*_bench; do [ -x $$b ] && $$b; done; true
+	failed=; for b in build/bench/*_bench; do [ -x $$b ] || continue; $$b || failed="$$failed $$b"; done; \
+	if [ -n "$$failed" ]; then echo "failed:$$failed"; exit 1; fi
 
 # The release build (no tests) installed under PREFIX (DESTDIR is honoured); `make uninstall`
 # removes what it installed, by its manifest.

@@ -1,40 +1,52 @@
 // CPU used by a program that polls the keyboard in a tight loop, as the menus do, under a real
-// clock: the virtual PC lets the host sleep between frames, so the loop should cost next to
-// nothing.
+// clock, until a key comes a second later: the virtual PC lets the host sleep until the key, so
+// the loop should cost next to nothing and wake the host a couple of times.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 
 namespace {
 
+// A real clock, and a key typed at a given moment: a wait for input alone sleeps until then.
 class RealClockHost : public pc::Host {
  public:
+  explicit RealClockHost(uint64_t key_in_micros) : key_at_(NowMicros() + key_in_micros) {}
   uint64_t NowMicros() override {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
   }
   void Wait(uint64_t deadline) override {
-    uint64_t now = NowMicros();
-    if (deadline <= now) return;
-    timespec ts{static_cast<time_t>((deadline - now) / 1000000),
-                static_cast<long>((deadline - now) % 1000000 * 1000)};
-    nanosleep(&ts, nullptr);
+    ++waits_;
+    const uint64_t until = std::min(deadline, typed_ ? deadline : key_at_);
+    const uint64_t now = NowMicros();
+    if (until > now && until != pc::kNoDeadline) {
+      timespec ts{static_cast<time_t>((until - now) / 1000000),
+                  static_cast<long>((until - now) % 1000000 * 1000)};
+      nanosleep(&ts, nullptr);
+    }
+    if (!typed_ && NowMicros() >= key_at_) typed_ = pc::PushKey('q', 0x10);
   }
   void Sound(uint16_t) override {}
   pc::HostDate Today() override { return {}; }
   void RuntimeError(int, const char*) override {}
+  uint64_t Waits() const { return waits_; }
+
+ private:
+  uint64_t key_at_;
+  bool typed_ = false;
+  uint64_t waits_ = 0;
 };
 
-uint64_t g_end_micros;
-RealClockHost* g_host;
-
-void PollUntilTheEnd() {
-  while (g_host->NowMicros() < g_end_micros) pc::KeyPressed();
+void PollUntilAKey() {
+  while (!pc::KeyPressed()) {
+  }
   pc::EndProgram(0);
 }
 
@@ -45,15 +57,14 @@ double ProcessCpuSeconds() {
 }
 
 void BM_IdleKeyboardPoll(benchmark::State& state) {
-  RealClockHost host;
-  g_host = &host;
   for (auto _ : state) {
+    RealClockHost host(1'000'000);
     double cpu_before = ProcessCpuSeconds();
     uint64_t start = host.NowMicros();
-    g_end_micros = start + 1'000'000;
-    pc::RunProgram(host, {}, PollUntilTheEnd);
+    pc::RunProgram(host, {}, PollUntilAKey);
     double wall = static_cast<double>(host.NowMicros() - start) * 1e-6;
     state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - cpu_before) / wall;
+    state.counters["host_waits"] = static_cast<double>(host.Waits());
   }
 }
 BENCHMARK(BM_IdleKeyboardPoll)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -39,6 +39,23 @@ inline double CpuSeconds(pid_t pid) {
   return ns * 1e-9;
 }
 
+// Times the process's thread of this name (as /proc/PID/task/TID/comm gives it) has been put on
+// a CPU: its wake-ups.
+inline double ThreadWakeUps(pid_t pid, const std::string& name) {
+  std::error_code gone;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm != name) continue;
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0, waiting = 0, runs = 0;
+    in >> ns >> waiting >> runs;
+    return runs;
+  }
+  return 0;
+}
+
 // Times the process's threads have been put on a CPU: its wake-ups.
 inline double WakeUps(pid_t pid) {
   double ns = 0, runs = 0;

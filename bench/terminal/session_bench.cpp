@@ -185,8 +185,17 @@ void Dialog(benchmark::State& state) {
     const double rest = WakeUpsAtRest(t);
     double peak = StatusKb(t.Pid(), "VmHWM");
     const uint64_t before = t.BytesReceived();
-    t.Send(form ? "a" : kDown);
+    // Down as the terminal sends it in the keypad mode dialog sets (ESC O B); ESC [ B would be
+    // read as Esc, which ends dialog.
+    if (form)
+      t.Send("a");
+    else
+      t.Key(VTERM_KEY_DOWN);
     t.WaitQuiet(300);
+    if (t.Exited()) {
+      state.SkipWithError("dialog ended on the key");
+      return;
+    }
     const double bytes = static_cast<double>(t.BytesReceived() - before);
     if (form) {
       t.Send("rtist");

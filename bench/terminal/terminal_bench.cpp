@@ -1,13 +1,15 @@
 // Figures of the terminal host, measured on the real programs in a pseudo-terminal read back by
 // libvterm, and on the renderer fed with the headless host's screens:
 //   - CPU used while veqapp waits at the main menu;
-//   - bytes written for one main-menu highlight change, and the smallest output that redraws
-//     the cells that change;
+//   - bytes written for a main-menu highlight change (veqapp's first one and its later ones
+//     apart), and the smallest output that redraws the cells whose look changes (a blank's
+//     foreground and a full block's background do not show);
 //   - bytes written for one step of a fade, in 24-bit, 256 and 16 colours and in the terminal's
 //     palette;
 //   - bytes for a highlight change and for a keystroke in a field, in 25 rows and in a view of
 //     24;
-//   - the fade's real duration on the terminal host.
+//   - the fade's real duration on the terminal host, from the fader's call (its first wait for
+//     a retrace included), and how often the host woke in each frame of it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -85,49 +87,76 @@ int ColourLength(uint32_t rgb) {  // "38;2;r;g;b" without the separators around 
   return 5 + NumberLength(rgb >> 16) + NumberLength((rgb >> 8) & 255) + NumberLength(rgb & 255) + 2;
 }
 
-// A plain 24-bit redraw of exactly the cells that differ: per run of changed cells a cursor
-// position, each cell's glyph, and a colour change wherever the colours differ from the cell
-// before (the first cell of each run: both colours). With glyphs_only, the glyphs alone: no
-// output that redraws these cells can be shorter.
+// What a cell shows: its glyph and the colours that show in it. A blank (codes 0, 32, 255)
+// shows no foreground and a full block (219) no background: kUnseen stands for those.
+constexpr uint32_t kUnseen = 0xFF000000u;
+struct Look {
+  uint8_t Glyph;
+  uint32_t Fg, Bg;
+  bool operator==(const Look&) const = default;
+};
+
+Look LookOf(const Frame& f, int cell) {
+  const uint8_t glyph = f.Text[cell * 2], attr = f.Text[cell * 2 + 1];
+  const bool blank = glyph == 0 || glyph == 32 || glyph == 255;
+  return {glyph, blank ? kUnseen : f.Colours[attr & 15],
+          glyph == 219 ? kUnseen : f.Colours[(attr >> 4) & 7]};
+}
+
+// A plain 24-bit redraw of exactly the cells whose look changes: per run of changed cells a
+// cursor position, each cell's glyph, and a colour change wherever a colour that shows differs
+// from the one set before (the first cell of each run: the colours that show in it). With
+// glyphs_only, the glyphs alone: no output that redraws these cells can be shorter.
 size_t RedrawOutput(const Frame& a, const Frame& b, bool glyphs_only = false) {
   size_t total = 0;
   for (int row = 0; row < 25; ++row) {
     bool in_run = false;
-    uint32_t fg = 0, bg = 0;
+    uint32_t fg = kUnseen, bg = kUnseen;
     for (int column = 0; column < 80; ++column) {
-      int i = row * 80 + column;
-      uint8_t ga = a.Text[i * 2], gb = b.Text[i * 2];
-      uint32_t fa = a.Colours[a.Text[i * 2 + 1] & 15], fb = b.Colours[b.Text[i * 2 + 1] & 15];
-      uint32_t ba = a.Colours[(a.Text[i * 2 + 1] >> 4) & 7];
-      uint32_t bb = b.Colours[(b.Text[i * 2 + 1] >> 4) & 7];
-      bool changed = ga != gb || fa != fb || ba != bb;
-      if (!changed) {
+      const int i = row * 80 + column;
+      const Look was = LookOf(a, i), now = LookOf(b, i);
+      if (was == now) {
         in_run = false;
         continue;
       }
-      if (!in_run && !glyphs_only)
-        total += 4 + NumberLength(row + 1) + NumberLength(column + 1);  // ESC[r;cH
-      bool set_fg = !in_run || fb != fg, set_bg = !in_run || bb != bg;
+      if (!in_run) {
+        fg = bg = kUnseen;
+        if (!glyphs_only)
+          total += 4 + NumberLength(row + 1) + NumberLength(column + 1);  // ESC[r;cH
+      }
+      const bool set_fg = now.Fg != kUnseen && now.Fg != fg;
+      const bool set_bg = now.Bg != kUnseen && now.Bg != bg;
       if ((set_fg || set_bg) && !glyphs_only)
-        total += 3 + (set_fg ? ColourLength(fb) : 0) + (set_bg ? ColourLength(bb) : 0) +
+        total += 3 + (set_fg ? ColourLength(now.Fg) : 0) + (set_bg ? ColourLength(now.Bg) : 0) +
                  (set_fg && set_bg ? 1 : 0);
-      total += static_cast<size_t>(Utf8Length(pc::kCp437ToUnicode[gb]));
+      total += static_cast<size_t>(Utf8Length(pc::kCp437ToUnicode[now.Glyph]));
       in_run = true;
-      fg = fb;
-      bg = bb;
+      if (set_fg) fg = now.Fg;
+      if (set_bg) bg = now.Bg;
     }
   }
   return total;
 }
 
+// The cells whose look changes.
 int CellsChanged(const Frame& a, const Frame& b) {
   int n = 0;
-  for (int i = 0; i < 2000; ++i) {
-    uint8_t aa = a.Text[i * 2 + 1], ab = b.Text[i * 2 + 1];
-    n += a.Text[i * 2] != b.Text[i * 2] || a.Colours[aa & 15] != b.Colours[ab & 15] ||
-         a.Colours[(aa >> 4) & 7] != b.Colours[(ab >> 4) & 7];
-  }
+  for (int i = 0; i < 2000; ++i) n += !(LookOf(a, i) == LookOf(b, i));
   return n;
+}
+
+// Bytes veqapp writes for highlight changes of the main menu: the first change, and the mean of
+// the three after it.
+void HighlightBytesVeqapp(PtyTerminal& t, double& first, double& later) {
+  double sizes[4];
+  for (double& size : sizes) {
+    t.ClearOutput();
+    t.Send("\x1b[B");
+    t.WaitQuiet(300);
+    size = static_cast<double>(t.Output().size());
+  }
+  first = sizes[0];
+  later = (sizes[1] + sizes[2] + sizes[3]) / 3;
 }
 
 headless::Options TerminalLike() {
@@ -145,10 +174,10 @@ void HighlightChangeBytes(benchmark::State& state) {
       state.SkipWithError("the main menu did not appear");
       return;
     }
-    t.ClearOutput();
-    t.Send("\x1b[B");
-    t.WaitQuiet(300);
-    state.counters["bytes_veqapp"] = static_cast<double>(t.Output().size());
+    double first = 0, later = 0;
+    HighlightBytesVeqapp(t, first, later);
+    state.counters["bytes_first_change_veqapp"] = first;
+    state.counters["bytes_later_changes_veqapp"] = later;
 
     // The same change on the headless host, through the renderer alone.
     headless::Session s(VeqMain, TerminalLike());
@@ -366,10 +395,10 @@ void ViewChangeBytes(benchmark::State& state) {
       state.SkipWithError("the main menu did not appear");
       return;
     }
-    t.ClearOutput();
-    t.Send("\x1b[B");
-    t.WaitQuiet(300);
-    state.counters["bytes_highlight_veqapp"] = static_cast<double>(t.Output().size());
+    double first = 0, later = 0;
+    HighlightBytesVeqapp(t, first, later);
+    state.counters["bytes_first_highlight_veqapp"] = first;
+    state.counters["bytes_later_highlights_veqapp"] = later;
   }
 }
 BENCHMARK(ViewChangeBytes)->Arg(25)->Arg(24)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -392,14 +421,20 @@ void FadeDuration(benchmark::State& state) {
     std::remove((directory + "/report").c_str());
     std::remove(directory.c_str());
     std::istringstream in(line);
-    double out_us = 0, in_us = 0;
-    in >> out_us >> in_us;
+    double out_us = 0, in_us = 0, out_wakeups = 0, in_wakeups = 0;
+    in >> out_us >> in_us >> out_wakeups >> in_wakeups;
     state.SetIterationTime((out_us + in_us) * 1e-6);
-    const double expected_ms = 64 * 1000.0 / 70.087;
-    state.counters["fade_out_ms"] = out_us / 1000;
-    state.counters["fade_in_ms"] = in_us / 1000;
-    state.counters["fade_out_vs_64_frames"] = out_us / 1000 / expected_ms;
-    state.counters["fade_in_vs_64_frames"] = in_us / 1000 / expected_ms;
+    const double frame_ms = 1000.0 / 70.087;
+    // Each fade from its call: its first wait for the end of a retrace (a whole frame here, as
+    // the fade before it, or the palette's save, ended right after one), then 64 steps of a
+    // frame each: 65 frames, 927 ms.
+    state.counters["fade_out_ms_from_the_call"] = out_us / 1000;
+    state.counters["fade_in_ms_from_the_call"] = in_us / 1000;
+    state.counters["fade_out_frames"] = out_us / 1000 / frame_ms;
+    state.counters["fade_in_frames"] = in_us / 1000 / frame_ms;
+    // How often veqapp's host woke in each of those frames.
+    state.counters["wakeups_per_frame_fade_out"] = out_wakeups / (out_us / 1000 / frame_ms);
+    state.counters["wakeups_per_frame_fade_in"] = in_wakeups / (in_us / 1000 / frame_ms);
   }
 }
 BENCHMARK(FadeDuration)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "bench/process_clock.h"
+#include "hosts/window/window_host.h"
+#include "platform/clock.h"
 #include "screen/screen_images.h"
 #include "tests/hosts/window/screen_watch.h"
 #include "tests/hosts/window/window_program.h"
@@ -136,7 +138,8 @@ constexpr const char* kTitle = "VeQ Application Generator";
 // veqapp-window itself, as shipped (no tests' channel), driven through the X server's test
 // extension: on the title page, in the main menu, in the form's first field (its cursor
 // blinking), each left alone for 5 s; or through the two fades from the title page to the main
-// menu. How often its threads wake in a second, and the CPU they use.
+// menu. How often its threads wake in a second, all of them and the program's own, the CPU they
+// use, and through the fades how often the program's thread woke in a frame.
 void ShippedProgram(benchmark::State& state, Page page, const char* renderer) {
   for (auto _ : state) {
     VirtualDisplay display;
@@ -178,10 +181,17 @@ void ShippedProgram(benchmark::State& state, Page page, const char* renderer) {
       return;
     }
     const double runs0 = bench::WakeUps(program.Pid()), cpu0 = CpuSeconds(program.Pid());
+    const double program_runs0 = bench::ThreadWakeUps(program.Pid(), window::kProgramThreadName);
     const double wall0 = NowSeconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall = NowSeconds() - wall0;
+    const double program_runs =
+        bench::ThreadWakeUps(program.Pid(), window::kProgramThreadName) - program_runs0;
     state.counters["wakeups_per_s"] = (bench::WakeUps(program.Pid()) - runs0) / wall;
+    state.counters["program_thread_wakeups_per_s"] = program_runs / wall;
+    // Through the fades: how often the program's thread woke in each of the PC's frames.
+    if (page == Page::Fades)
+      state.counters["program_thread_wakeups_per_frame"] = program_runs / (wall * pc::kFrameRate);
     state.counters["cpu_percent"] = 100.0 * (CpuSeconds(program.Pid()) - cpu0) / wall;
     state.SetIterationTime(seconds);
     kill(program.Pid(), SIGTERM);

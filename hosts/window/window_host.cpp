@@ -1,5 +1,6 @@
 #include "hosts/window/window_host.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -99,6 +100,7 @@ bool WindowHost::Open(std::string& error) {
 
 int WindowHost::Run(const pc::MachineConfig& config, void (*entry)()) {
   program_ = std::thread([this, config, entry] {
+    pthread_setname_np(pthread_self(), kProgramThreadName);
     const int status = pc::RunProgram(*this, config, entry);
     {
       std::lock_guard<std::mutex> lock(mutex_);

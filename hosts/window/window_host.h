@@ -33,6 +33,9 @@
 
 namespace window {
 
+// The name of the thread the program runs on (as /proc shows it).
+constexpr const char* kProgramThreadName = "veq-program";
+
 class WindowHost : public pc::Host {
  public:
   WindowHost();

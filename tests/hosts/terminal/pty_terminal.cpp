@@ -388,6 +388,10 @@ void PtyTerminal::Send(std::string_view bytes) {
   WriteMaster(bytes.data(), bytes.size());
 }
 
+void PtyTerminal::Key(VTermKey key) {
+  vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+}
+
 void PtyTerminal::MouseMove(int column, int row) {
   vterm_mouse_move(vt_, row, column, VTERM_MOD_NONE);
 }

@@ -56,7 +56,9 @@ class PtyTerminal {
   void WaitQuiet(int quiet_ms, int timeout_ms = 10000);
 
   void Send(std::string_view bytes);
-  // Through the emulator's own keyboard and mouse (so its encodings are used).
+  // Through the emulator's own keyboard and mouse (so its encodings are used: a cursor key in
+  // the mode the program has set, ESC [ B or ESC O B for Down).
+  void Key(VTermKey key);
   void MouseMove(int column, int row);  // terminal cell from 0
   void MouseButton(int button, bool pressed);
 

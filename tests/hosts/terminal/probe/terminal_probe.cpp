@@ -7,7 +7,8 @@
 //   screen FILE  all 256 glyphs in many colours, a changed DAC colour, a cursor; writes what text
 //                memory and the DAC hold; keys: c moves the cursor, h/u/o set the shapes,
 //                d changes a DAC colour again, b sounds tones, q ends
-//   fade FILE    a fade out and in of a full screen; writes their real durations (microseconds);
+//   fade FILE    a fade out and in of a full screen; writes their real durations (microseconds)
+//                and the process's wake-ups through each;
 //                keys: q ends, c crashes
 //   mouse FILE   the mouse driver's event handler; every call as "x y buttons"
 //   error        a report file that cannot be created: the run-time error
@@ -149,17 +150,32 @@ void ScreenProbe() {
   }
 }
 
+// Times this process has been put on a CPU so far: its wake-ups.
+long long WakeUps() {
+  FILE* f = std::fopen("/proc/self/schedstat", "r");
+  long long on_cpu = 0, waiting = 0, runs = 0;
+  if (f) {
+    if (std::fscanf(f, "%lld %lld %lld", &on_cpu, &waiting, &runs) != 3) runs = 0;
+    std::fclose(f);
+  }
+  return runs;
+}
+
 void FadeProbe() {
   for (int i = 0; i < 2000; ++i)
     pc::PokeW(pc::kColourTextSegment, static_cast<uint16_t>(i * 2),
               static_cast<uint16_t>((((i / 80) % 15 + 1) << 8) | ('A' + i % 26)));
   SavePalette();
+  const long long runs_start = WakeUps();
   uint64_t start = pc::NowMicros();
   FadeOut();
   uint64_t out_end = pc::NowMicros();
+  const long long runs_out = WakeUps();
   FadeIn();
   uint64_t in_end = pc::NowMicros();
-  Line(std::to_string(out_end - start) + " " + std::to_string(in_end - out_end));
+  const long long runs_in = WakeUps();
+  Line(std::to_string(out_end - start) + " " + std::to_string(in_end - out_end) + " " +
+       std::to_string(runs_out - runs_start) + " " + std::to_string(runs_in - runs_out));
   pc::WriteLine("faded");
   for (;;) {
     uint8_t key = pc::ReadKey();
