@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "hosts/headless/headless.h"
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/registers.h"
 
@@ -169,3 +172,52 @@ TEST(IdleRuleSession, ATypedKeyIsSeenWhenTypedWhileTheProgramSleeps) {
 }
 
 }  // namespace
+
+// A host that reads the display snapshot in every wait (as the terminal draws from it), or
+// not: the fader's wait for the end of each retrace lets the host sleep through the frame in at
+// most three waits either way, the frames on time. Reading the machine for a host is never the
+// program's work.
+class SnapshotReadingHost : public headless::VirtualHost {
+ public:
+  explicit SnapshotReadingHost(bool reads) : reads_(reads) {}
+  void Wait(uint64_t deadline_micros) override {
+    ++waits;
+    if (reads_) {
+      const pc::Display d = pc::CurrentDisplay();
+      for (int i = 0; i < pc::kTextBytes; ++i) sum += d.Text[i];
+    }
+    VirtualHost::Wait(deadline_micros);
+  }
+  int waits = 0;
+  uint64_t sum = 0;
+
+ private:
+  bool reads_;
+};
+
+class RetraceWait : public testing::TestWithParam<bool> {};
+
+TEST_P(RetraceWait, SleepsThroughAFrameInThreeWaitsOfTheHost) {
+  SnapshotReadingHost host(GetParam());
+  pc::ResetMachine(host, {});
+  auto retrace_end = [] {
+    while (!(pc::PortIn(0x3DA) & 0x08)) {
+    }
+    while (pc::PortIn(0x3DA) & 0x08) {
+    }
+  };
+  retrace_end();
+  const int waits = host.waits;
+  const uint64_t start = host.NowMicros();
+  for (int frame = 0; frame < 64; ++frame) {
+    retrace_end();
+    pc::PortOut(0x3C8, 0);  // a step of the fade after each retrace
+    pc::PortOut(0x3C9, static_cast<uint8_t>(frame));
+  }
+  EXPECT_EQ(host.NowMicros() - start, 64 * pc::kFrameMicros);
+  EXPECT_LE(host.waits - waits, 3 * 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, RetraceWait, testing::Bool(), [](const auto& info) {
+  return info.param ? "ReadingTheDisplay" : "NotReadingIt";
+});

@@ -573,6 +573,40 @@ TEST_F(WindowProgramTest, PointerOverTheMainMenuShowsTheArrow) {
   EXPECT_EQ(program.WaitExit(), 1);
 }
 
+// The pointer rests over Apply as the main menu opens (where a new window's pointer may well
+// stand): the menu's first pass highlights Apply, and the first Down moves on to QUiT and stays
+// there, however the program slept between the pointer's arrival and the key.
+TEST_F(WindowProgramTest, ThePointerRestingOverTheMenuLeavesTheFirstDownDone) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  // As soon as the window answers, during the start-up lines: the pointer there from the start.
+  ASSERT_TRUE(program.Dump(s));
+  const int x0 = 40 * 8 + 3, y0 = 13 * 16 + 5;  // over Apply, mouse cell 40, 13
+  const int wx = s.State.PictureX + (2 * x0 + 1) * s.State.PictureW / 1280;
+  const int wy = s.State.PictureY + (2 * y0 + 1) * s.State.PictureH / 800;
+  ASSERT_EQ(program.Command("move " + std::to_string(wx) + " " + std::to_string(wy)), "ok");
+  ASSERT_TRUE(ToTitle(s));
+  const auto highlighted = [](const Snapshot& t, int row0) {
+    for (int r = 12; r <= 14; ++r)
+      if ((t.Attr(27, r) == 0x1E) != (r == row0)) return false;
+    return true;
+  };
+  ASSERT_TRUE(PressUntil(
+      "Return",
+      [&](const Snapshot& t) {
+        return MatchingCells(t, MainMenuScreen) > 1800 && FadedIn(t) && highlighted(t, 13);
+      },
+      s, "the main menu with Apply under the pointer highlighted"));
+  ASSERT_EQ(program.Command("key Down"), "ok");
+  ASSERT_TRUE(program.WaitFor([&](const Snapshot& t) { return highlighted(t, 14); }, s,
+                              "QUiT highlighted by Down"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(program.Dump(s));
+  EXPECT_TRUE(highlighted(s, 14)) << "Down undone";
+  program.Send("close");
+  EXPECT_EQ(program.WaitExit(), 1);
+}
+
 TEST_F(WindowProgramTest, WindowKeepsTheVgaShapeWhenResized) {
   WindowProgram& program = Start();
   Snapshot s;
