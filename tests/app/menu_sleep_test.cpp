@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/program_flow.h"
+#include "app/program_start.h"
 #include "menu_screen_support.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
