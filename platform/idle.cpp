@@ -43,10 +43,6 @@ void CompareSystemState() {
 
 }  // namespace
 
-size_t SystemStateBytes() {
-  return SystemStateSize();
-}
-
 void NoteChange() {
   ++I().Changes;
 }

@@ -3,26 +3,25 @@
 // driver's status, the display's status port) enters through PollService; every other service
 // enters through WorkService.
 //
-// A poll lets the host sleep only when the program has done nothing since the same poll last
-// answered, and the poll answers as it did then. Nothing means: no service worked, no byte of
-// memory changed, the mouse handler did not run, no input came, and the system's own records
-// (the veq_state section, where its mouse queue, its menu choices and the pointer's cell live)
-// hold exactly what they held. The program is then going round its loop exactly as the last
-// time, and goes on so until input comes or the time changes what a poll answers: the host may
-// sleep until then. A pass that changed anything (took an event out of the system's mouse
-// queue, found the pointer in a new cell) is followed by another pass before any sleep, so a
-// loop does exactly what the same loop that never sleeps would do. Reading the machine for a
-// host (the display snapshot) changes nothing and never counts.
+// A poll lets the host sleep only when it answers as it did the last two times, with the
+// program having done nothing since the first of them. Nothing means: no service worked, no
+// byte of memory changed, the mouse handler did not run, no input came, and the system's own
+// records (the veq_state section, where its mouse queue, its menu choices and the pointer's
+// cell live) hold exactly what they held. The program is then going round its loop exactly as
+// the last time, and goes on so until input comes or the time changes what a poll answers: the
+// host may sleep until then. A pass that changed anything (took an event out of the system's
+// mouse queue, found the pointer in a new cell) is followed by another pass before any sleep,
+// so a loop does exactly what the same loop that never sleeps would do. Reading the machine for
+// a host (the display snapshot) changes nothing and never counts.
 //
 // How long the host may sleep: a poll of the keyboard or the mouse sleeps until input comes, or
 // only until the next frame once the program has looked at something that changes with time
 // (the clock, the status port) since that poll last slept; a read of the status port sleeps
-// until the next edge of a bit the program can observe (see PollStatusPort in vga.cpp).
+// until the next edge of a bit the program can observe (see StatusAnswer in vga.cpp).
 //
 // Layer: the virtual PC's own (pc::detail); not for the system's code or the hosts.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/clock.h"
@@ -59,9 +58,6 @@ void WaitFor(uint64_t deadline_micros, WaitReason reason);
 
 // Called by ResetMachine once the machine is cleared.
 void ResetIdle();
-// The size of the system's records (the veq_state section); the idle rule keeps at most
-// kSystemStateCapacity of them (machine_state.h).
-size_t SystemStateBytes();
 
 // --- the poll's steps, for PollService ---
 void EnterService();
