@@ -1,6 +1,9 @@
 #include "platform/idle.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/machine_state.h"
@@ -23,19 +26,16 @@ IdleState& I() {
   return M().Idle;
 }
 
+// The section's bounds are two distinct objects: their distance is taken as addresses.
 size_t SystemStateSize() {
-  return static_cast<size_t>(__stop_veq_state - __start_veq_state);
+  return reinterpret_cast<uintptr_t>(__stop_veq_state) -
+         reinterpret_cast<uintptr_t>(__start_veq_state);
 }
 
 // A change in the system's own records since the last poll counts as a change like any other.
-// Records too large to keep are taken as changed at every poll: such a machine never sleeps.
 void CompareSystemState() {
   IdleState& idle = I();
   const size_t size = SystemStateSize();
-  if (size > sizeof idle.SystemState) {
-    ++idle.Changes;
-    return;
-  }
   if (std::memcmp(idle.SystemState, __start_veq_state, size) == 0) return;
   std::memcpy(idle.SystemState, __start_veq_state, size);
   ++idle.Changes;
@@ -52,6 +52,14 @@ void NoteTimeLooked() {
 }
 
 void ResetIdle() {
+  // Records larger than the copy could never be compared, and the program would never let its
+  // host sleep (or, on a virtual clock, never see time pass): a fault of the build, stopped at
+  // the first start of every program and test rather than left to burn a processor.
+  if (SystemStateSize() > sizeof I().SystemState) {
+    std::fprintf(stderr, "the system's records (%zu bytes) outgrow the idle rule's copy (%zu)\n",
+                 SystemStateSize(), sizeof I().SystemState);
+    std::abort();
+  }
   // Until its first wait for input, a program may watch the time.
   NoteTimeLooked();
 }

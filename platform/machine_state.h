@@ -64,8 +64,8 @@ struct MouseDriverState {
 };
 
 // The system's records (its veq_state section) the idle rule keeps a copy of; a program whose
-// records do not fit never sleeps, as the tests of its pages at rest would show.
-constexpr size_t kSystemStateCapacity = 12288;
+// records do not fit stops at its start (they hold 13 KB, the report's text included).
+constexpr size_t kSystemStateCapacity = 32768;
 
 // What a poll found when it last answered.
 struct PollRecord {
