@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
+#include "platform/buffer_sizes.h"
+
 namespace pc {
 
-constexpr int kKeyBufferSize = 15;
-constexpr int kPasteQueueSize = 65536;
 // The PC's beep for a key dropped from a full buffer: short and high.
 constexpr uint16_t kKeyDroppedHz = 1760;
 constexpr uint16_t kKeyDroppedMs = 80;

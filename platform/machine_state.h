@@ -4,12 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/buffer_sizes.h"
 #include "platform/host.h"
 #include "platform/idle.h"
-#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/registers.h"
-#include "platform/text_file.h"
 
 namespace pc::detail {
 

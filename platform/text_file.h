@@ -13,13 +13,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/buffer_sizes.h"
 #include "platform/short_string.h"
 
 namespace pc {
 
-constexpr int kFilePathSize = 272;
-// The longest text a file holds: the report has at most some 3,300 bytes.
-constexpr int kTextFileCapacity = 8192;
 
 struct TextFile {
   char Name[80] = {};             // the name bound by AssignFile ("VEQ.APP")
