@@ -1,12 +1,15 @@
 #include "hosts/window/video.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <SDL_syswm.h>
 
+#include "hosts/window/renderer_probe.h"
+#include "hosts/window/speaker.h"
 #include "platform/text_file.h"
 #ifdef VEQ_WINDOW_X11
 #include <X11/Xlib.h>
@@ -34,6 +37,17 @@ int EndOnXError(Display*, XErrorEvent*) {
 }
 #endif
 
+// With VEQAPP_VERBOSE, a line on standard error about how the window draws.
+__attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
+  if (!Speaker::Verbose()) return;
+  std::va_list args;
+  va_start(args, format);
+  std::fputs("veqapp-window: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  va_end(args);
+}
+
 }  // namespace
 
 Video::~Video() {
@@ -41,6 +55,7 @@ Video::~Video() {
 }
 
 bool Video::Open(std::string& error) {
+  const bool software = SoftwareWanted();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -76,15 +91,37 @@ bool Video::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Paced by the display's vertical sync where there is one; the program's time does not wait
   // for it, as presenting runs on the window's own thread.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!software && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = SDL_GetError();
     Close();
     return false;
   }
+  Say("drawing with SDL's %s renderer", Facts().Name.data());
   return true;
+}
+
+// SDL's choice, made in a child process first, unless a renderer was asked for: a child that
+// made none, or died making one, leaves the software renderer, which needs no driver.
+bool Video::SoftwareWanted() {
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (asked && *asked) return false;
+  const ProbedRenderer probed = ProbeRenderer();
+  const bool software = !probed.Made || PreferSoftwareRenderer("", probed.Facts());
+  if (probed.Made && probed.GlRenderer[0])
+    Say("SDL's choice is its %s renderer on %s%s", probed.Name, probed.GlRenderer,
+        software ? ", which draws on the processor" : "");
+  else if (!probed.Made)
+    Say("SDL could make no renderer in a trial");
+  return software;
+}
+
+RendererFacts Video::Facts() const {
+  SDL_RendererInfo info{};
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return {};
+  return {info.name ? info.name : "", (info.flags & SDL_RENDERER_SOFTWARE) != 0, ""};
 }
 
 void Video::Close() {

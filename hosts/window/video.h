@@ -12,6 +12,7 @@
 
 #include "hosts/pixels/layout.h"
 #include "hosts/pixels/picture.h"
+#include "hosts/window/renderer_choice.h"
 
 namespace window {
 
@@ -22,8 +23,12 @@ class Video {
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
 
-  // Opens the window; false with the reason in error when there is no display to open it on.
+  // Opens the window on the renderer a user would want (renderer_choice.h); false with the
+  // reason in error when there is no display to open it on. With VEQAPP_VERBOSE it names the
+  // renderer on standard error.
   bool Open(std::string& error);
+  // What SDL tells of the renderer the window draws with (without its GL_RENDERER).
+  RendererFacts Facts() const;
   void Close();
 
   // Shows the picture: the cells in changed scaled anew, or all of it when whole. When readback
@@ -43,6 +48,8 @@ class Video {
   void OutputSize(int& w, int& h) const;
 
  private:
+  // Whether to draw with SDL's software renderer rather than with SDL's choice.
+  static bool SoftwareWanted();
   bool FitPicture(const Rect& picture);
   bool Bounded() const;
   bool Oversized();

@@ -47,7 +47,8 @@ TEST(ManPages, ExitStatusIsTheHelpsAndTheVersionIsTheProjects) {
 TEST(ManPages, EnvironmentNamesWhatTheProgramReads) {
   const std::map<std::string, std::vector<std::string>> read = {
       {"veqapp", {"TERM", "COLORTERM", "HOME"}},
-      {"veqapp-window", {"DISPLAY", "WAYLAND_DISPLAY", "VEQAPP_VERBOSE", "HOME"}},
+      {"veqapp-window",
+       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "VEQAPP_VERBOSE", "HOME"}},
   };
   for (const auto& [name, path] : BuiltPrograms()) {
     Finished page =

@@ -743,6 +743,61 @@ TEST_F(WindowProgramTest, NoSoundCardIsQuietUnlessAskedAbout) {
   }
 }
 
+// The threads of a process whose name begins so (Mesa names llvmpipe's "llvmpipe-N").
+int ThreadsNamed(pid_t pid, const std::string& prefix) {
+  int named = 0;
+  std::error_code gone;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    named += name.starts_with(prefix);
+  }
+  return named;
+}
+
+// veqapp-window as shipped, on a virtual X server, where OpenGL is Mesa's llvmpipe: it draws
+// with SDL's software renderer and has no llvmpipe thread, unless SDL_RENDER_DRIVER names
+// another renderer, which it then draws with.
+TEST_F(WindowProgramTest, ShippedProgramDrawsInSoftwareWhereOpenGlIsLlvmpipe) {
+  const struct {
+    const char* Asked;
+    const char* Drawing;
+    bool Llvmpipe;
+  } cases[] = {
+      {"", "software", false}, {"opengl", "opengl", true}, {"software", "software", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("SDL_RENDER_DRIVER=") + c.Asked);
+    ProgramOptions options;
+    options.Display = display_.Name();
+    options.RenderDriver = c.Asked;
+    options.Control = false;
+    options.Environment = {"VEQAPP_VERBOSE=1"};
+    WindowProgram program(options);
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+      const Image screen = windowtest::GrabScreen(display_.Name());
+      shown = std::any_of(screen.Pixels.begin(), screen.Pixels.end(),
+                          [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(shown) << program.ErrorOutput();
+    EXPECT_EQ(ThreadsNamed(program.Pid(), "llvmpipe") > 0, c.Llvmpipe);
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(), 128 + SIGTERM);
+    const std::string said = program.ErrorOutput();
+    EXPECT_NE(said.find(std::string("drawing with SDL's ") + c.Drawing + " renderer"),
+              std::string::npos)
+        << said;
+    // Its own trial found what SDL would have taken.
+    if (!*c.Asked) {
+      EXPECT_NE(said.find("SDL's choice is its opengl renderer on llvmpipe"), std::string::npos)
+          << said;
+    }
+  }
+}
+
 // The title page as a VGA shows it, drawn here from the title's text with the font and the DAC a
 // machine of our own starts with, and no cursor.
 Image TitleFrame() {
