@@ -125,15 +125,6 @@ void BuildTaps(int n, int frame_size, Tap* taps) {
   }
 }
 
-// a and b mixed, b with weight w of 256, each 8-bit channel alone.
-inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
-  if (w == 0 || a == b) return a;
-  const uint32_t v = 256 - w;
-  const uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-  const uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
-  return 0xFF000000u | rb | g;
-}
-
 }  // namespace
 
 void PictureScaler::SetSize(int w, int h) {
@@ -176,7 +167,8 @@ void PictureScaler::ScaleRows(const IndexedPicture& picture, const PictureColour
     if (row.Weight == 0) {  // the row lies on one row of dots
       for (int x = 0; x < w_; ++x) {
         const uint8_t a = top[columns[x].First], b = top[columns[x].Second];
-        out[x] = a == b ? colours.Rgb[a] : Mix(colours.Rgb[a], colours.Rgb[b], columns[x].Weight);
+        out[x] =
+            a == b ? colours.Rgb[a] : MixColours(colours.Rgb[a], colours.Rgb[b], columns[x].Weight);
       }
       continue;
     }
@@ -188,9 +180,9 @@ void PictureScaler::ScaleRows(const IndexedPicture& picture, const PictureColour
         out[x] = colours.Rgb[a];
         continue;
       }
-      const uint32_t upper = Mix(colours.Rgb[a], colours.Rgb[b], column.Weight);
-      const uint32_t lower = Mix(colours.Rgb[c], colours.Rgb[d], column.Weight);
-      out[x] = Mix(upper, lower, row.Weight);
+      const uint32_t upper = MixColours(colours.Rgb[a], colours.Rgb[b], column.Weight);
+      const uint32_t lower = MixColours(colours.Rgb[c], colours.Rgb[d], column.Weight);
+      out[x] = MixColours(upper, lower, row.Weight);
     }
   }
 }

@@ -55,12 +55,28 @@ PictureColours ColoursOf(const pc::Display& frame);
 // The picture in colours, 720 x 400 (rows of 720 pixels).
 void ColourPicture(const IndexedPicture& picture, const PictureColours& colours, uint32_t* pixels);
 
+// Colours a and b (0xFFRRGGBB) mixed, b with weight w of 256, each 8-bit channel alone; a
+// alone where w is 0 or both are the same.
+inline uint32_t MixColours(uint32_t a, uint32_t b, uint32_t w) {
+  if (w == 0 || a == b) return a;
+  const uint32_t v = 256 - w;
+  const uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return 0xFF000000u | rb | g;
+}
+
 // The picture scaled to W x H output pixels: each output pixel is the frame first enlarged by
 // whole numbers with sharp dots, then smoothed down to the output size (so no row of dots comes
 // out thicker than its neighbours). Built once for a size, up to kMaxScaledSize each way.
 class PictureScaler {
  public:
   static constexpr int kMaxScaledSize = 8192;
+  // Where an output row or column lies in the frame: between two dots, the second with a
+  // weight of 0..255.
+  struct Tap {
+    uint16_t First, Second;
+    uint16_t Weight;
+  };
   void SetSize(int w, int h);
   int Width() const { return w_; }
   int Height() const { return h_; }
@@ -70,12 +86,10 @@ class PictureScaler {
                  uint32_t* out, int pitch) const;
   // The band of output rows that the cells in mask reach; false when there is none.
   bool ChangedRows(const CellMask& mask, int& first, int& last) const;
+  const Tap& ColumnTap(int x) const { return columns_[x]; }
+  const Tap& RowTap(int y) const { return rows_[y]; }
 
  private:
-  struct Tap {
-    uint16_t First, Second;  // the two frame dots the output pixel lies between
-    uint16_t Weight;         // of the second, 0..256
-  };
   int w_ = 0, h_ = 0;
   Tap columns_[kMaxScaledSize], rows_[kMaxScaledSize];
   // For each row of cells, the output rows it reaches (inclusive; -1 when none).

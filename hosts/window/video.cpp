@@ -70,6 +70,15 @@ bool Video::Open(std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  // Room for the picture's colour codes at the size of the largest display, made now.
+  int most = 0;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(i, &mode) != 0) continue;
+    const Rect largest = PictureRect(mode.w, mode.h);
+    most = std::max(most, largest.W * largest.H);
+  }
+  scaled_.Reserve(most);
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   const Size size = InitialWindowSize(usable.w, usable.h);
@@ -136,10 +145,10 @@ void Video::Close() {
 bool Video::FitPicture(const Rect& picture) {
   const int w = std::min(picture.W, PictureScaler::kMaxScaledSize);
   const int h = std::min(picture.H, PictureScaler::kMaxScaledSize);
-  if (texture_ && scaler_.Width() == w && scaler_.Height() == h) return false;
+  if (texture_ && scaled_.Width() == w && scaled_.Height() == h) return false;
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
-  scaler_.SetSize(w, h);
+  scaled_.SetSize(w, h);
   if (w <= 0 || h <= 0) return true;
   texture_ =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -172,14 +181,26 @@ void Video::Present(const IndexedPicture& picture, const PictureColours& colours
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   const Rect place = PictureRect(ow, oh);
   if (FitPicture(place)) whole = true;
-  // The rows that changed, scaled straight into the texture.
-  int first = 0, last = scaler_.Height() - 1;
-  if (texture_ && (whole || scaler_.ChangedRows(changed, first, last))) {
-    const SDL_Rect band{0, first, scaler_.Width(), last - first + 1};
+  // The rows that changed, scaled anew; every row in new colours. The texture keeps the
+  // picture's pixels between frames.
+  const int all = scaled_.Height() - 1;
+  bool recolour = whole || !(colours == texture_colours_);
+  int first = 0, last = all;
+  if (whole)
+    scaled_.Update(picture, 0, all);
+  else if (scaled_.ChangedRows(changed, first, last))
+    recolour = !scaled_.Update(picture, first, last) || recolour;
+  if (recolour) {
+    first = 0;
+    last = all;
+  }
+  texture_colours_ = colours;
+  if (texture_ && first <= last) {
+    const SDL_Rect band{0, first, scaled_.Width(), last - first + 1};
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {
-      scaler_.ScaleRows(picture, colours, first, last, static_cast<uint32_t*>(pixels), pitch / 4);
+      scaled_.Colour(picture, colours, first, last, static_cast<uint32_t*>(pixels), pitch / 4);
       SDL_UnlockTexture(texture_);
     }
   }

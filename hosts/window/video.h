@@ -12,6 +12,7 @@
 
 #include "hosts/pixels/layout.h"
 #include "hosts/pixels/picture.h"
+#include "hosts/pixels/scaled_picture.h"
 #include "hosts/window/renderer_choice.h"
 
 namespace window {
@@ -57,8 +58,9 @@ class Video {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // the picture at its size in the window
-  PictureScaler scaler_;
+  SDL_Texture* texture_ = nullptr;    // the picture at its size in the window
+  ScaledPicture scaled_;              // and as colour codes
+  PictureColours texture_colours_{};  // the colours of the texture's pixels
   int pointer_shown_ = -1;
   bool covering_ = false;  // the window covers the display by its own hand
   Rect uncovered_{};       // and this is where it was before

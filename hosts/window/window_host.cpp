@@ -235,7 +235,6 @@ void WindowHost::PresentPending() {
       std::memcpy(shown_picture_.Dots, handed_picture_.Dots, sizeof shown_picture_.Dots);
       shown_changed_.Add(handed_changed_);
       handed_changed_.Clear();
-      if (!(handed_colours_ == shown_colours_)) redraw_ = true;
       shown_colours_ = handed_colours_;
       shown_frame_ = handed_frame_;
       shown_serial_ = handed_serial_;

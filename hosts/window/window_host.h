@@ -142,7 +142,7 @@ class WindowHost : public pc::Host {
   uint64_t shown_frame_ = 0;
   uint64_t shown_serial_ = 0;
   bool shown_any_ = false;
-  bool redraw_ = true;  // the whole picture again (exposed, resized, new colours)
+  bool redraw_ = true;  // the whole picture again (exposed, resized)
 
   // The program's thread alone.
   KeyInput keys_;
