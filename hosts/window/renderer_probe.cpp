@@ -1,12 +1,15 @@
 #include "hosts/window/renderer_probe.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "hosts/window/speaker.h"
 
 namespace window {
 namespace {
@@ -58,6 +61,11 @@ ProbedRenderer ProbeRenderer() {
   const pid_t child = fork();
   if (child == 0) {
     close(pipe_fds[0]);
+    // What a driver says on its way is the renderer's own to say, if it is chosen.
+    if (!Speaker::Verbose()) {
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+    }
     const ProbedRenderer probed = MakeRenderer();
     const ssize_t written = write(pipe_fds[1], &probed, sizeof probed);
     _exit(written == static_cast<ssize_t>(sizeof probed) ? 0 : 1);
