@@ -1,5 +1,7 @@
 #include "tests/hosts/window/window_program.h"
 
+#include "hosts/pixels/frame.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -7,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 // Last: Xlib defines names as macros.
@@ -396,6 +400,56 @@ int WindowProgram::WaitExit(int timeout_ms) {
 std::string WindowProgram::ErrorOutput() const {
   std::ifstream in(directory_ + "/output.txt");
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<Presented> ParsePresents(const std::string& reply) {
+  std::vector<Presented> presents;
+  std::istringstream in(reply);
+  std::string word;
+  in >> word;  // "presents"
+  while (in >> word) {
+    Presented p;
+    if (std::sscanf(word.c_str(), "%lu:%lu:%u", &p.Frame, &p.Micros, &p.Level) == 3)
+      presents.push_back(p);
+  }
+  return presents;
+}
+
+namespace {
+
+// The level of the state's 16 colours after step k of a fade.
+uint32_t LevelAtStep(const window::DumpedState& state, int k, bool out) {
+  uint8_t dac[768];
+  for (int i = 0; i < 768; ++i)
+    dac[i] =
+        static_cast<uint8_t>(out ? std::max(state.Dac[i] - k, 0) : std::min<int>(state.Dac[i], k));
+  uint32_t level = 0;
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = window::DacRgb(dac, state.Palette[i]);
+    level += (rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF);
+  }
+  return level;
+}
+
+}  // namespace
+
+std::vector<int> MissingFadeSteps(const std::vector<Presented>& log, size_t& from,
+                                  const window::DumpedState& state, bool out) {
+  int largest = 0;
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c)
+      largest = std::max<int>(largest, state.Dac[state.Palette[i] * 3 + c]);
+  std::vector<int> missing;
+  for (int k = 1; k <= largest; ++k) {
+    const uint32_t level = LevelAtStep(state, k, out);
+    size_t at = from;
+    while (at < log.size() && log[at].Level != level) ++at;
+    if (at == log.size())
+      missing.push_back(k);
+    else
+      from = at;
+  }
+  return missing;
 }
 
 }  // namespace windowtest

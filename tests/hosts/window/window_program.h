@@ -115,4 +115,18 @@ class WindowProgram {
   int dumps_ = 0;
 };
 
+// One picture as the window presented it (the tests' program's "presents").
+struct Presented {
+  uint64_t Frame = 0, Micros = 0;
+  uint32_t Level = 0;  // the sum of its 16 colours' 8-bit components; 0 is black
+};
+std::vector<Presented> ParsePresents(const std::string& reply);
+
+// The steps of a fade from or to the colours of state (out: each DAC component c lowered to
+// c - k at step k; in: raised to k, up to c), each of a level of its own, that the log of presents
+// lacks: steps 1 to the largest component of the 16 colours, looked for in order from `from`,
+// which is left at the fade's last step found.
+std::vector<int> MissingFadeSteps(const std::vector<Presented>& log, size_t& from,
+                                  const window::DumpedState& state, bool out);
+
 }  // namespace windowtest

@@ -35,6 +35,8 @@
 namespace {
 
 using windowtest::Image;
+using windowtest::ParsePresents;
+using windowtest::Presented;
 using windowtest::ProgramOptions;
 using windowtest::Snapshot;
 using windowtest::VirtualDisplay;
@@ -307,24 +309,6 @@ TEST_F(WindowProgramTest, FadeOutLeavesThePictureBlack) {
   EXPECT_TRUE(WrongCells(s).empty());
 }
 
-// One picture as the window presented it (the test program's "presents").
-struct Presented {
-  uint64_t Frame = 0, Micros = 0;
-  uint32_t Level = 0;  // the sum of its 16 colours' components; 0 is black
-};
-std::vector<Presented> ParsePresents(const std::string& reply) {
-  std::vector<Presented> presents;
-  std::istringstream in(reply);
-  std::string word;
-  in >> word;  // "presents"
-  while (in >> word) {
-    Presented p;
-    if (std::sscanf(word.c_str(), "%lu:%lu:%u", &p.Frame, &p.Micros, &p.Level) == 3)
-      presents.push_back(p);
-  }
-  return presents;
-}
-
 // The 16 colours of a dumped state: the sum of their components as the window shows them, and
 // their largest DAC component.
 struct Palette {
@@ -479,6 +463,57 @@ TEST_F(WindowProgramTest, FadesKeepThePcsTimeWithVsyncOnAndOff) {
       }
     }
   }
+}
+
+// Through the two fades from the title page to the main menu on the renderer the window takes
+// by itself, every step of both reaches the window: each of the 63 steps out of the title's
+// colours, and each of the 63 back into the main menu's.
+TEST_F(WindowProgramTest, EveryStepOfTheFadesIsPresented) {
+#ifdef VEQ_SANITIZE
+  GTEST_SKIP() << "the sanitizers slow every frame many times over: the optimised build keeps "
+                  "up with the PC";
+#endif
+  WindowProgram& program = Start();
+  Snapshot title, menu;
+  ASSERT_TRUE(ToTitle(title));
+  const int largest = PaletteOf(title.State).Largest;
+  ASSERT_EQ(largest, 63);
+  ASSERT_TRUE(program.Command("presents").starts_with("presents"));
+  std::vector<Presented> log;
+  const auto more = [&] {
+    const std::vector<Presented> presents = ParsePresents(program.Command("presents"));
+    log.insert(log.end(), presents.begin(), presents.end());
+  };
+  const uint32_t lit = PaletteOf(title.State).Level;
+  const auto dimmed = [&] {
+    return std::any_of(log.begin(), log.end(), [lit](const Presented& p) { return p.Level < lit; });
+  };
+  // Sent again only while no step has come: a second Return would go on past the main menu.
+  for (int attempt = 0; attempt < 3 && !dimmed(); ++attempt) {
+    ASSERT_EQ(program.Command("key Return"), "ok");
+    for (int waited = 0; waited < 4000 && !dimmed(); waited += 100) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      more();
+    }
+  }
+  // Lit again after black: the fade in is over.
+  const auto done = [&] {
+    const auto black =
+        std::find_if(log.begin(), log.end(), [](const Presented& p) { return p.Level == 0; });
+    return black != log.end() &&
+           std::any_of(black, log.end(), [lit](const Presented& p) { return p.Level >= lit; });
+  };
+  for (int waited = 0; waited < 30000 && !done(); waited += 100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    more();
+  }
+  ASSERT_TRUE(done()) << log.size() << " pictures presented";
+  ASSERT_TRUE(ToMainMenu(menu));
+  size_t from = 0;
+  EXPECT_EQ(windowtest::MissingFadeSteps(log, from, title.State, true), std::vector<int>{})
+      << "steps of the fade out never presented";
+  EXPECT_EQ(windowtest::MissingFadeSteps(log, from, menu.State, false), std::vector<int>{})
+      << "steps of the fade in never presented";
 }
 
 // Right held at the main menu, which chirps for a quarter of a second at each: the PC's buffer
