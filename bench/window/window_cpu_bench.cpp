@@ -1,15 +1,24 @@
-// CPU used by the window host on a virtual X server (Xvfb), measured on the tests' own program
-// (veqapp-window's host with the tests' channel, which is silent while it is not asked
-// anything): at rest in the main menu, at rest in a form field with the cursor blinking, and
-// through the two fades from the title page to the main menu; each with SDL's software renderer
-// and with OpenGL. The same, with the wake-ups a second, on veqapp-window itself as shipped.
+// CPU and wake-ups of the window host on a virtual X server (Xvfb), where OpenGL is Mesa's
+// llvmpipe. On the tests' own program (veqapp-window's host with the tests' channel, which is
+// silent while it is not asked anything): at rest in the main menu, at rest in a form field with
+// the cursor blinking, and through the two fades from the title page to the main menu, with the
+// steps of the fades presented (of 126). On veqapp-window itself as shipped: at rest on the
+// title page, in the main menu and in a field, and through the two fades. Each on the renderer
+// the window takes by itself ("default": SDL's software renderer here), on SDL's software
+// renderer and on OpenGL; and beside them a plain SDL loop fading the same picture on each.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/process_clock.h"
 #include "hosts/window/window_host.h"
@@ -65,15 +74,72 @@ bool PressUntil(WindowProgram& program, const std::string& key, const ScreenImag
   return false;
 }
 
-// The CPU the program uses over the next seconds, asked nothing, as a percentage of one core.
-double CpuPercentOver(const WindowProgram& program, double seconds) {
-  const double cpu0 = CpuSeconds(program.Pid()), wall0 = NowSeconds();
+// What a process used over the next seconds: CPU as a percentage of one core, and how often its
+// threads were put on a CPU a second.
+struct Use {
+  double CpuPercent = 0, WakeUpsPerSecond = 0, ProgramThreadWakeUpsPerSecond = 0;
+};
+Use UseOver(pid_t pid, double seconds) {
+  const double cpu0 = CpuSeconds(pid), runs0 = bench::WakeUps(pid), wall0 = NowSeconds();
+  const double program_runs0 = bench::ThreadWakeUps(pid, window::kProgramThreadName);
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  return 100.0 * (CpuSeconds(program.Pid()) - cpu0) / (NowSeconds() - wall0);
+  const double wall = NowSeconds() - wall0;
+  const double program_runs = bench::ThreadWakeUps(pid, window::kProgramThreadName) - program_runs0;
+  return {100.0 * (CpuSeconds(pid) - cpu0) / wall, (bench::WakeUps(pid) - runs0) / wall,
+          program_runs / wall};
+}
+
+// Through the fades, also how often the program's thread woke in each of the PC's frames.
+void Report(benchmark::State& state, const Use& use, double seconds, bool fades = false) {
+  state.SetIterationTime(seconds);
+  state.counters["cpu_percent"] = use.CpuPercent;
+  state.counters["wakeups_per_s"] = use.WakeUpsPerSecond;
+  state.counters["program_thread_wakeups_per_s"] = use.ProgramThreadWakeUpsPerSecond;
+  if (fades)
+    state.counters["program_thread_wakeups_per_frame"] =
+        use.ProgramThreadWakeUpsPerSecond / pc::kFrameRate;
+}
+
+// Two fades of 0.913 s: out of the title page and into the main menu.
+constexpr double kTwoFadesSeconds = 2 * 64 / 70.087;
+
+// The steps of the two fades the tests' program presented, of 126: read from its log of
+// presents, from the title page's colours down to black and up to the main menu's.
+int FadeStepsPresented(WindowProgram& program, const Snapshot& title) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<windowtest::Presented> log =
+      windowtest::ParsePresents(program.Command("presents"));
+  Snapshot menu;
+  if (!Settled(program, MainMenuScreen, 1800) || !program.Dump(menu)) return 0;
+  size_t from = 0;
+  const size_t out = windowtest::MissingFadeSteps(log, from, title.State, true).size();
+  const size_t in = windowtest::MissingFadeSteps(log, from, menu.State, false).size();
+  return static_cast<int>(126 - out - in);
 }
 
 // Where a program is measured: at rest on a page, or through the two fades from the title page.
 enum class Page { Title, MainMenu, Field, Fades };
+
+// The tests' own program through the pages to the one measured; false when one did not come.
+bool ToPage(benchmark::State& state, WindowProgram& program, Page page) {
+  if (!PressUntil(program, "Return", MainMenuScreen, 1800)) {
+    state.SkipWithError("the main menu did not appear");
+    return false;
+  }
+  if (page != Page::Field) return true;
+  program.Command("key Down");
+  if (!PressUntil(program, "Return", PositionMenuScreen, 1700)) {
+    state.SkipWithError("the position menu did not appear");
+    return false;
+  }
+  program.Command("key Down");
+  program.Command("key Down");
+  if (!PressUntil(program, "Return", FormScreen, 1600)) {
+    state.SkipWithError("the form did not appear");
+    return false;
+  }
+  return true;
+}
 
 void WindowCpu(benchmark::State& state, Page page, const char* renderer) {
   for (auto _ : state) {
@@ -86,38 +152,20 @@ void WindowCpu(benchmark::State& state, Page page, const char* renderer) {
     options.Display = display.Name();
     options.RenderDriver = renderer;
     WindowProgram program(options);
-    if (!Settled(program, TitleScreen, 2000)) {
+    Snapshot title;
+    if (!Settled(program, TitleScreen, 2000) || !program.Dump(title)) {
       state.SkipWithError("the title page did not appear");
       return;
     }
-    double percent = 0, seconds = 5;
     if (page == Page::Fades) {
-      // Out of the title page and into the main menu: two fades of 0.913 s.
-      seconds = 2 * 64 / 70.087;
+      program.Command("presents");  // the log from here
       if (program.Command("key Return") != "ok") return;
-      percent = CpuPercentOver(program, seconds);
+      Report(state, UseOver(program.Pid(), kTwoFadesSeconds), kTwoFadesSeconds, true);
+      state.counters["steps_presented"] = FadeStepsPresented(program, title);
     } else {
-      if (!PressUntil(program, "Return", MainMenuScreen, 1800)) {
-        state.SkipWithError("the main menu did not appear");
-        return;
-      }
-      if (page == Page::Field) {
-        program.Command("key Down");
-        if (!PressUntil(program, "Return", PositionMenuScreen, 1700)) {
-          state.SkipWithError("the position menu did not appear");
-          return;
-        }
-        program.Command("key Down");
-        program.Command("key Down");
-        if (!PressUntil(program, "Return", FormScreen, 1600)) {
-          state.SkipWithError("the form did not appear");
-          return;
-        }
-      }
-      percent = CpuPercentOver(program, seconds);
+      if (!ToPage(state, program, page)) return;
+      Report(state, UseOver(program.Pid(), 5), 5);
     }
-    state.SetIterationTime(seconds);
-    state.counters["cpu_percent"] = percent;
     program.Send("close");
     program.WaitExit();
   }
@@ -164,7 +212,7 @@ void ShippedProgram(benchmark::State& state, Page page, const char* renderer) {
     double seconds = 5;
     bool ok = true;
     if (page == Page::Fades) {
-      seconds = 2 * 64 / 70.087;
+      seconds = kTwoFadesSeconds;
       ok = windowtest::PressKeys(x, {"Return"});
     } else if (page != Page::Title) {
       ok = windowtest::PressUntilChanged(x, {"Return"}, shown);
@@ -180,20 +228,7 @@ void ShippedProgram(benchmark::State& state, Page page, const char* renderer) {
       state.SkipWithError("a page did not come");
       return;
     }
-    const double runs0 = bench::WakeUps(program.Pid()), cpu0 = CpuSeconds(program.Pid());
-    const double program_runs0 = bench::ThreadWakeUps(program.Pid(), window::kProgramThreadName);
-    const double wall0 = NowSeconds();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double wall = NowSeconds() - wall0;
-    const double program_runs =
-        bench::ThreadWakeUps(program.Pid(), window::kProgramThreadName) - program_runs0;
-    state.counters["wakeups_per_s"] = (bench::WakeUps(program.Pid()) - runs0) / wall;
-    state.counters["program_thread_wakeups_per_s"] = program_runs / wall;
-    // Through the fades: how often the program's thread woke in each of the PC's frames.
-    if (page == Page::Fades)
-      state.counters["program_thread_wakeups_per_frame"] = program_runs / (wall * pc::kFrameRate);
-    state.counters["cpu_percent"] = 100.0 * (CpuSeconds(program.Pid()) - cpu0) / wall;
-    state.SetIterationTime(seconds);
+    Report(state, UseOver(program.Pid(), seconds), seconds, page == Page::Fades);
     kill(program.Pid(), SIGTERM);
     program.WaitExit();
   }
@@ -212,20 +247,65 @@ void BM_ShippedTwoFades(benchmark::State& state, const char* renderer) {
   ShippedProgram(state, Page::Fades, renderer);
 }
 
-BENCHMARK_CAPTURE(BM_ShippedTitleAtRest, software, "software")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ShippedMainMenuAtRest, software, "software")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ShippedFieldAtRest, software, "software")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ShippedTwoFades, software, "software")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ShippedTitleAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ShippedMainMenuAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ShippedFieldAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ShippedTwoFades, opengl, "opengl")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_MainMenuAtRest, software, "software")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_FormFieldAtRest, software, "software")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_TwoFades, software, "software")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_MainMenuAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_FormFieldAtRest, opengl, "opengl")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(BM_TwoFades, opengl, "opengl")->Iterations(1)->UseManualTime();
+// The plain SDL loop fading the same picture on a renderer (see plain_fade_loop.cpp).
+void BM_PlainSdlTwoFades(benchmark::State& state, const char* renderer) {
+  for (auto _ : state) {
+    VirtualDisplay display;
+    if (!display.Ok()) {
+      state.SkipWithError("Xvfb could not be started");
+      return;
+    }
+    int to[2], from[2];
+    if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(to[0], 0);
+      dup2(from[1], 1);
+      setenv("DISPLAY", display.Name().c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("SDL_RENDER_DRIVER", renderer, 1);
+      execl(VEQ_PLAIN_FADE_LOOP_PATH, VEQ_PLAIN_FADE_LOOP_PATH, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(to[0]);
+    close(from[1]);
+    FILE* said = fdopen(from[0], "r");
+    char line[64] = "";
+    if (!std::fgets(line, sizeof line, said) || std::strncmp(line, "ready", 5) != 0) {
+      state.SkipWithError("the plain SDL loop did not start");
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (write(to[1], "go\n", 3) == 3) {
+        Report(state, UseOver(pid, kTwoFadesSeconds), kTwoFadesSeconds);
+        int presented = 0;
+        if (std::fgets(line, sizeof line, said)) std::sscanf(line, "presented %d", &presented);
+        // Its steps of 126 to compare: the two fades' 128 less the two that repeat black and
+        // the saved colours.
+        state.counters["steps_presented"] = presented - 2;
+      }
+    }
+    close(to[1]);
+    std::fclose(said);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// "default": SDL_RENDER_DRIVER unset, the renderer the window takes by itself.
+#define VEQ_RENDERERS(bm)                                                      \
+  BENCHMARK_CAPTURE(bm, default, "")->Iterations(1)->UseManualTime();          \
+  BENCHMARK_CAPTURE(bm, software, "software")->Iterations(1)->UseManualTime(); \
+  BENCHMARK_CAPTURE(bm, opengl, "opengl")->Iterations(1)->UseManualTime()
+
+VEQ_RENDERERS(BM_ShippedTitleAtRest);
+VEQ_RENDERERS(BM_ShippedMainMenuAtRest);
+VEQ_RENDERERS(BM_ShippedFieldAtRest);
+VEQ_RENDERERS(BM_ShippedTwoFades);
+VEQ_RENDERERS(BM_MainMenuAtRest);
+VEQ_RENDERERS(BM_FormFieldAtRest);
+VEQ_RENDERERS(BM_TwoFades);
+BENCHMARK_CAPTURE(BM_PlainSdlTwoFades, software, "software")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_PlainSdlTwoFades, opengl, "opengl")->Iterations(1)->UseManualTime();
 
 }  // namespace
 
