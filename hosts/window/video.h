@@ -1,7 +1,7 @@
 // The window and its picture: the indexed picture of the virtual PC scaled to the VGA's 4:3
 // shape, centred in the window, and switched to full screen and back. The picture is kept at its
-// size in the window, so that a frame where a few cells changed scales and uploads their rows
-// alone.
+// size in the window, as colour codes, so that a frame where a few cells changed scales and
+// uploads their rows alone, and one where only the colours changed (a fade) recolours it.
 #pragma once
 
 #include <SDL.h>
@@ -28,11 +28,10 @@ class Video {
   // reason in error when there is no display to open it on. With VEQAPP_VERBOSE it names the
   // renderer on standard error.
   bool Open(std::string& error);
-  // What SDL tells of the renderer the window draws with (without its GL_RENDERER).
-  RendererFacts Facts() const;
   void Close();
 
-  // Shows the picture: the cells in changed scaled anew, or all of it when whole. When readback
+  // Shows the picture: the cells in changed scaled anew, or all of it when whole, and all of it
+  // recoloured when the colours are not those of the last picture shown. When readback
   // is given, it receives the window's pixels (0xFFRRGGBB rows) as they are shown.
   void Present(const IndexedPicture& picture, const PictureColours& colours,
                const CellMask& changed, bool whole, std::vector<uint32_t>* readback = nullptr);
@@ -51,6 +50,8 @@ class Video {
  private:
   // Whether to draw with SDL's software renderer rather than with SDL's choice.
   static bool SoftwareWanted();
+  // What SDL tells of the renderer the window draws with (without its GL_RENDERER).
+  RendererFacts Facts() const;
   bool FitPicture(const Rect& picture);
   bool Bounded() const;
   bool Oversized();
