@@ -739,6 +739,18 @@ TEST_F(WindowProgramTest, ClosingTheWindowEndsWithStatusOne) {
   EXPECT_EQ(program.WaitExit(), 1);
 }
 
+// Whether the display's screen shows anything but black within ten seconds.
+bool SomethingShown(const std::string& display) {
+  for (int i = 0; i < 200; ++i) {
+    const Image screen = windowtest::GrabScreen(display);
+    if (std::any_of(screen.Pixels.begin(), screen.Pixels.end(),
+                    [](uint32_t p) { return (p & 0xFFFFFF) != 0; }))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // veqapp-window as shipped, with SDL's own choice of sound on a machine without a sound card
 // (no ALSA card, no sound server) and a display without a window manager: nothing on standard
 // error from start to end unless the user asks, and then why there is no sound.
@@ -759,14 +771,7 @@ TEST_F(WindowProgramTest, NoSoundCardIsQuietUnlessAskedAbout) {
                                             : std::string("VEQAPP_VERBOSE"));
     WindowProgram program(options);
     // Up and running once the title page comes on the screen.
-    bool shown = false;
-    for (int i = 0; i < 200 && !shown; ++i) {
-      const Image screen = windowtest::GrabScreen(display_.Name());
-      shown = std::any_of(screen.Pixels.begin(), screen.Pixels.end(),
-                          [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
-      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(shown) << program.ErrorOutput();
+    ASSERT_TRUE(SomethingShown(display_.Name())) << program.ErrorOutput();
     // Ended as a desktop ends it: SDL makes the signal a request to quit.
     kill(program.Pid(), SIGTERM);
     EXPECT_EQ(program.WaitExit(), 128 + SIGTERM);
@@ -810,14 +815,7 @@ TEST_F(WindowProgramTest, ShippedProgramDrawsInSoftwareWhereOpenGlIsLlvmpipe) {
     options.Control = false;
     options.Environment = {"VEQAPP_VERBOSE=1"};
     WindowProgram program(options);
-    bool shown = false;
-    for (int i = 0; i < 200 && !shown; ++i) {
-      const Image screen = windowtest::GrabScreen(display_.Name());
-      shown = std::any_of(screen.Pixels.begin(), screen.Pixels.end(),
-                          [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
-      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(shown) << program.ErrorOutput();
+    ASSERT_TRUE(SomethingShown(display_.Name())) << program.ErrorOutput();
     EXPECT_EQ(ThreadsNamed(program.Pid(), "llvmpipe") > 0, c.Llvmpipe);
     kill(program.Pid(), SIGTERM);
     EXPECT_EQ(program.WaitExit(), 128 + SIGTERM);
