@@ -121,8 +121,10 @@ uint16_t ModifiersOf(uint32_t modifiers, uint16_t held) {
 }  // namespace
 
 SDL_Keycode KeycodeOf(const char* code, const char* key) {
+  // An on-screen keyboard gives no place; its named keys are named as their places are.
+  const char* place = code[0] ? code : key;
   for (const NamedCode& n : kNamedCodes)
-    if (!std::strcmp(code, n.Code)) return n.Key;
+    if (!std::strcmp(place, n.Code)) return n.Key;
   // A letter is the layout's letter, so that Ctrl and Alt chords follow the keycaps.
   if (key[0] && !key[1]) {
     const char c = key[0];

@@ -26,7 +26,8 @@ enum ModifierBit : uint32_t {
 
 // The window's key for a KeyboardEvent: the named keys by `code`; a key that types a letter by
 // that letter in the user's layout; other typing keys by the character of their place on a US
-// keyboard. 0 for a key the PC does not know.
+// keyboard; a key without a place (an on-screen keyboard's) by its name. 0 for a key the PC does
+// not know.
 SDL_Keycode KeycodeOf(const char* code, const char* key);
 
 class BrowserKeys {

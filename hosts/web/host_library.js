@@ -33,12 +33,15 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  veq_page_frame: function (rgba, text, cursorColumn, cursorRow, frameNumber, ownPointer) {
+  veq_page_frame: function (rgba, text, colours, cursorColumn, cursorRow, cursorShown, frameNumber,
+                            ownPointer) {
     Module.veqHost.frame({
       rgba: HEAPU8.subarray(rgba, rgba + 720 * 400 * 4),
       text: HEAPU8.subarray(text, text + 4000),
+      colours: HEAPU32.subarray(colours >> 2, (colours >> 2) + 16),
       cursorColumn: cursorColumn,
       cursorRow: cursorRow,
+      cursorShown: cursorShown !== 0,
       number: frameNumber,
       ownPointer: ownPointer !== 0,
     });

@@ -35,11 +35,13 @@ void veq_page_sleep(double ms);
 // them; the rest of a longer paste follows as further paste events.
 void veq_page_take_event(web::PageEvent* event, char32_t* text, int32_t capacity);
 // A new picture: 720 x 400 pixels as bytes R, G, B, A (a canvas's ImageData), valid until the
-// next picture; the 4000 bytes of text memory it shows and the cursor's cell (from 0); the
-// virtual PC's frame number; whether the system draws its own pointer (the page hides its own
-// then).
-void veq_page_frame(const uint8_t* rgba, const uint8_t* text, int32_t cursor_column,
-                    int32_t cursor_row, double frame_number, int32_t own_pointer);
+// next picture; the 4000 bytes of text memory it shows, the 16 attribute colours it is drawn in
+// (as the canvas's pixels hold them) and the cursor's cell (from 0) and whether the cursor is
+// shown; the virtual PC's frame number; whether the system draws its own pointer (the page hides
+// its own then). What the page reads aloud is read from the text, the colours and the cursor.
+void veq_page_frame(const uint8_t* rgba, const uint8_t* text, const uint32_t* colours,
+                    int32_t cursor_column, int32_t cursor_row, int32_t cursor_shown,
+                    double frame_number, int32_t own_pointer);
 void veq_page_sound(int32_t hz);
 // The report the program wrote, to be offered as a download.
 void veq_page_report(const uint8_t* bytes, int32_t size);

@@ -73,9 +73,10 @@ void WebHost::Compose() {
   }
   window::CopySources(frame, shown_);
   schedule_.Composed(frame.FrameNumber, blinks);
-  veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, frame.Cursor.Column,
-                 frame.Cursor.Row, static_cast<double>(frame.FrameNumber),
-                 pc::MouseHandlerInstalled() ? 1 : 0);
+  const bool cursor_shown = pc::CursorShapeShown(frame.Cursor.StartLine, frame.Cursor.EndLine);
+  veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, colours_.Rgb,
+                 frame.Cursor.Column, frame.Cursor.Row, cursor_shown ? 1 : 0,
+                 static_cast<double>(frame.FrameNumber), pc::MouseHandlerInstalled() ? 1 : 0);
 }
 
 void WebHost::Wait(uint64_t deadline_micros) {

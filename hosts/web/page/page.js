@@ -1,14 +1,16 @@
-// The page of veqapp-web: it runs the program (veqapp.js), gives it the page's clock and input,
-// shows its pictures at the browser's animation frames, sounds its speaker, and offers the
-// report as a download. Nothing is stored in the browser.
+// The page of veqapp-web: it runs the program (veqapp.js), gives it the page's clock and input
+// (a keyboard, a phone's on-screen keyboard, the pointer, a paste), shows each new picture at
+// the next animation frame, sounds its speaker, reads the screen's words to a screen reader,
+// and offers the report as a download. Nothing is stored in the browser. At rest, with no new
+// picture and no tone, the page asks the browser for nothing.
 //
 // window.veqapp tells what the page shows, for whatever embeds the page or reads the screen:
-// `state` ("loading", "running", "ended"), `exitCode`, `picture` (the last picture, an
-// ImageData, shown at the next animation frame), `screen` (the text memory it shows, 80 x 25
-// character and attribute bytes, and the cursor's cell), `firstFrameAt` (ms after the page
-// began to load), and the events "frame" (detail: the virtual PC's frame number and the page's
-// time), "sound" (detail: the speaker's tone in Hz, 0 when it stops), "report" (detail: the
-// bytes) and "end".
+// `state` ("loading", "running", "ended", "failed"), `exitCode`, `picture` (the last picture,
+// an ImageData), `screen` (the text memory it shows, 80 x 25 character and attribute bytes, and
+// the cursor's cell), `formOpen` (an application is being filled in), `firstFrameAt` (ms after
+// the page began to load), and the events "frame" (detail: the virtual PC's frame number and
+// the page's time), "sound" (detail: the speaker's tone in Hz, 0 when it stops), "report"
+// (detail: the bytes), "read" (what the screen reader was given) and "end".
 'use strict';
 
 (function () {
@@ -18,6 +20,7 @@
 
   const canvas = document.getElementById('vga');
   const context = canvas.getContext('2d', { alpha: false });
+  const keys = document.getElementById('keys');
   const again = document.getElementById('again');
   const restart = document.getElementById('restart');
   const message = document.getElementById('message');
@@ -27,6 +30,7 @@
   veqapp.exitCode = null;
   veqapp.picture = null;
   veqapp.screen = null;
+  veqapp.formOpen = false;
   veqapp.firstFrameAt = null;
   window.veqapp = veqapp;
 
@@ -63,12 +67,25 @@
       (state('CapsLock') ? 64 : 0) | (state('ScrollLock') ? 128 : 0);
   }
 
-  // --- the speaker: a square wave, once the user has touched the page ---
+  // A key pressed and let go, for the keys that come as text or from the page's own buttons.
+  function tap(code, key, mods) {
+    push({ kind: 1, code: code, key: key, modifiers: mods });
+    push({ kind: 2, code: code, key: key, modifiers: mods });
+  }
+
+  // Text typed on an on-screen keyboard or committed by an input method: each character a key,
+  // as a paste types them.
+  function typeText(text) {
+    if (text) push({ kind: 4, text: Array.from(text, (c) => c.codePointAt(0)) });
+  }
+
+  // --- the speaker: a square wave, once the user has touched the page; while it is silent the
+  // browser's audio is suspended, so that it does not run at rest ---
   let audio = null, gain = null, oscillator = null, tone = 0;
 
   function startAudio() {
     if (audio) {
-      if (audio.state === 'suspended') audio.resume();
+      if (tone > 0 && audio.state === 'suspended') audio.resume();
       return;
     }
     const Context = window.AudioContext || window.webkitAudioContext;
@@ -90,6 +107,8 @@
     const t = audio.currentTime;
     if (hz > 0) oscillator.frequency.setValueAtTime(hz, t);
     gain.gain.setValueAtTime(hz > 0 ? 0.08 : 0, t);
+    if (hz > 0 && audio.state === 'suspended') audio.resume();
+    if (hz === 0 && audio.state === 'running') audio.suspend();
   }
 
   // --- full screen ---
@@ -102,35 +121,96 @@
     }
   }
 
-  // --- keyboard: every key goes to the program while the canvas has the focus ---
-  canvas.addEventListener('keydown', (e) => {
+  // --- the keyboard: every key goes to the program while its input element has the focus ---
+  function isPaste(e) {
+    // A terminal's paste keys paste, and so do Ctrl+V and Cmd+V: the program has no Ctrl+V.
+    const v = e.code === 'KeyV' && !e.altKey;
+    return (v && (e.ctrlKey || e.metaKey)) || (e.shiftKey && !e.ctrlKey && e.code === 'Insert');
+  }
+
+  keys.addEventListener('keydown', (e) => {
     startAudio();
+    // An input method's keys (229) come as its text; a phone's Enter and Backspace as keys.
+    if (e.isComposing || e.keyCode === 229) return;
     if (e.code === 'F11' || (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter'))) {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
       return;
     }
-    // A terminal's paste keys paste; the system's own keys stay the system's.
-    const paste = (e.ctrlKey && e.shiftKey && e.code === 'KeyV') ||
-      (e.shiftKey && !e.ctrlKey && e.code === 'Insert') || (e.metaKey && e.code === 'KeyV');
-    if (paste || e.metaKey) return;
+    // The system's own keys stay the system's.
+    if (isPaste(e) || e.metaKey) return;
     e.preventDefault();
     push({ kind: 1, code: e.code, key: e.key, modifiers: modifiers(e) });
   });
-  canvas.addEventListener('keyup', (e) => {
-    if (e.metaKey) return;
+  keys.addEventListener('keyup', (e) => {
+    if (e.metaKey || e.isComposing || e.keyCode === 229) return;
     e.preventDefault();
     push({ kind: 2, code: e.code, key: e.key, modifiers: modifiers(e) });
   });
-  canvas.addEventListener('blur', () => push({ kind: 5 }));
+  // Text that comes without a key of its own: an on-screen keyboard's, an input method's.
+  keys.addEventListener('beforeinput', (e) => {
+    if (e.isComposing || e.inputType.includes('Composition')) return;
+    e.preventDefault();
+    if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') {
+      typeText(e.data);
+    } else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+      tap('Enter', 'Enter', 0);
+    } else if (e.inputType === 'deleteContentBackward') {
+      tap('Backspace', 'Backspace', 0);
+    } else if (e.inputType === 'deleteContentForward') {
+      tap('Delete', 'Delete', 0);
+    }
+  });
+  keys.addEventListener('compositionend', (e) => {
+    typeText(e.data);
+    keys.value = '';
+  });
   document.addEventListener('paste', (e) => {
-    if (document.activeElement !== canvas) return;
+    if (document.activeElement !== keys) return;
     e.preventDefault();
     const text = Array.from(e.clipboardData.getData('text/plain'), (c) => c.codePointAt(0));
     push({ kind: 4, text: text.slice(0, kPasteLimit) });
   });
 
-  // --- the pointer: as a pixel of the picture, its buttons as the mouse driver counts them ---
+  // --- focus: the program keeps the keyboard; a press anywhere on the page gives it back ---
+  function giveKeys() {
+    if (document.activeElement !== keys) keys.focus({ preventScroll: true });
+  }
+  function showFocus() {
+    document.body.classList.toggle('has-keys', document.activeElement === keys);
+  }
+  keys.addEventListener('focus', showFocus);
+  keys.addEventListener('blur', () => {
+    showFocus();
+    push({ kind: 5 });
+  });
+  // Nothing on the page takes the focus from the program, the page's links and buttons
+  // included: they act on their click.
+  document.addEventListener('mousedown', (e) => {
+    e.preventDefault();
+    giveKeys();
+  });
+  for (const link of [again, restart]) link.addEventListener('click', () => setTimeout(giveKeys));
+
+  // The keys a phone keyboard lacks, as buttons. A press keeps the on-screen keyboard up.
+  for (const button of document.querySelectorAll('#touch-keys button[data-code]')) {
+    button.tabIndex = -1;
+    button.addEventListener('pointerdown', (e) => e.preventDefault());
+    button.addEventListener('click', () => {
+      startAudio();
+      const code = button.dataset.code;
+      tap(code, button.dataset.key || code, button.dataset.alt ? 4 : 0);
+      giveKeys();
+    });
+  }
+  const fullScreenButton = document.getElementById('full-screen');
+  fullScreenButton.tabIndex = -1;
+  fullScreenButton.addEventListener('click', toggleFullScreen);
+
+  // --- the pointer: as a pixel of the picture, its buttons as the mouse driver counts them; a
+  // tap is a click, a drag a move ---
+  let pointerType = 'mouse';
+
   function pointer(e) {
     const r = canvas.getBoundingClientRect();
     const x = Math.floor((e.clientX - r.left) * kWidth / r.width);
@@ -140,30 +220,80 @@
   }
   canvas.addEventListener('pointermove', pointer);
   canvas.addEventListener('pointerdown', (e) => {
+    pointerType = e.pointerType;
     startAudio();
-    canvas.focus();
+    giveKeys();
     canvas.setPointerCapture(e.pointerId);
     pointer(e);
   });
-  canvas.addEventListener('pointerup', pointer);
+  canvas.addEventListener('pointerup', (e) => {
+    // A touch counts as the user's gesture when it ends; a tap brings the on-screen keyboard
+    // up again where it was put away.
+    startAudio();
+    if (e.pointerType === 'touch' && document.activeElement === keys) keys.blur();
+    giveKeys();
+    pointer(e);
+  });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-  canvas.addEventListener('dblclick', toggleFullScreen);
+  // A double tap is two taps for the program; full screen has its own button on a touch screen.
+  canvas.addEventListener('dblclick', () => {
+    if (pointerType !== 'touch') toggleFullScreen();
+  });
 
-  // --- pictures: composed by the host on the virtual PC's clock, shown at animation frames ---
-  let image = null, shown = true;
+  // --- pictures: composed by the host on the virtual PC's clock, each shown at the next
+  // animation frame; none is asked for while no new picture comes ---
+  let image = null, drawing = false;
 
-  function present() {
-    if (!shown) {
-      context.putImageData(image, 0, 0);
-      shown = true;
+  function draw() {
+    drawing = false;
+    context.putImageData(image, 0, 0);
+  }
+
+  // --- what a screen reader reads: the screen's words as a sighted user reads them ---
+  const reader = window.veqScreenReading;
+  const readPage = document.getElementById('read-page');
+  const readQuestion = document.getElementById('read-question');
+  const readMenu = document.getElementById('read-menu');
+  const readMessage = document.getElementById('read-message');
+  let reading = reader.start();
+  let readTimer = 0;
+
+  function setText(element, text) {
+    if (element.textContent !== text) element.textContent = text;
+  }
+
+  // The screen is read once it has settled: a page is read whole when it has come in, not
+  // during its fade and the writing over it.
+  function read() {
+    readTimer = 0;
+    const r = reader.read(reading, veqapp.screen);
+    setText(readPage, r.page);
+    setText(readQuestion, r.question);
+    setText(readMenu, r.menu);
+    setText(readMessage, r.message);
+    veqapp.dispatchEvent(new CustomEvent('read', { detail: r }));
+  }
+
+  // --- leaving asks first while an application is being filled in ---
+  function guardLeaving(e) {
+    e.preventDefault();
+    e.returnValue = '';
+  }
+  function setFormOpen(open) {
+    if (open === veqapp.formOpen) return;
+    veqapp.formOpen = open;
+    if (open) {
+      window.addEventListener('beforeunload', guardLeaving);
+    } else {
+      window.removeEventListener('beforeunload', guardLeaving);
     }
-    requestAnimationFrame(present);
   }
 
   // --- the report ---
   let reportUrl = null;
 
   function offerReport(bytes) {
+    setFormOpen(false);
     if (reportUrl) URL.revokeObjectURL(reportUrl);
     reportUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     again.href = reportUrl;
@@ -207,10 +337,23 @@
         image = new ImageData(new Uint8ClampedArray(f.rgba.buffer, f.rgba.byteOffset, f.rgba.length),
           kWidth, kHeight);
       }
-      shown = false;
+      if (!drawing) {
+        drawing = true;
+        requestAnimationFrame(draw);
+      }
       veqapp.picture = image;
       canvas.style.cursor = f.ownPointer ? 'none' : 'default';
-      veqapp.screen = { text: f.text, cursorColumn: f.cursorColumn, cursorRow: f.cursorRow };
+      const screen = {
+        text: f.text, colours: f.colours, cursorColumn: f.cursorColumn, cursorRow: f.cursorRow,
+        cursorShown: f.cursorShown,
+      };
+      // A picture that only turns a blink phase changes nothing to read.
+      if (reader.changed(reading, screen)) {
+        clearTimeout(readTimer);
+        readTimer = setTimeout(read, reader.kSettleMs);
+      }
+      veqapp.screen = screen;
+      setFormOpen(reader.formOpen(reading, screen));
       const time = performance.now();
       if (veqapp.firstFrameAt === null) veqapp.firstFrameAt = time;
       veqapp.dispatchEvent(new CustomEvent('frame', { detail: { number: f.number, time: time } }));
@@ -230,9 +373,12 @@
     veqapp.exitCode = null;
     restart.hidden = true;
     message.textContent = '';
-    canvas.focus();
+    reading = reader.start();
+    giveKeys();
+    showFocus();
     program.ccall('veq_web_run', 'number', [], [], { async: true }).then((code) => {
       sound(0);
+      setFormOpen(false);
       veqapp.state = 'ended';
       veqapp.exitCode = code;
       restart.hidden = false;
@@ -240,10 +386,28 @@
     });
   }
 
+  // --- a start that fails says why ---
+  function failed(why) {
+    veqapp.state = 'failed';
+    const failure = document.getElementById('failure');
+    failure.textContent = why;
+    failure.hidden = false;
+    canvas.hidden = true;
+    console.error('veqapp-web: ' + why);
+  }
+  const kNeedsWebAssembly = 'The VeQ Application Generator needs WebAssembly, which this ' +
+    'browser does not run here: it is missing or turned off, or the page\'s security policy ' +
+    'refuses it. Allow WebAssembly for this page (a Content-Security-Policy must allow ' +
+    '\'wasm-unsafe-eval\'), then load the page again.';
+
   restart.addEventListener('click', run);
+  showFocus();
+  if (typeof WebAssembly !== 'object' || typeof createVeqApp !== 'function') {
+    failed(kNeedsWebAssembly);
+    return;
+  }
   createVeqApp({ veqHost: host }).then((m) => {
     program = m;
-    requestAnimationFrame(present);
     run();
-  });
+  }, (error) => failed(kNeedsWebAssembly + ' (' + error + ')'));
 })();

@@ -59,6 +59,12 @@ TEST_F(BrowserKeysTest, EachKeyEventGivesThePcKeysOfItsPlaceAndText) {
       {"Space", " ", 0, {{' ', 57}}},
       {"Enter", "Enter", 0, {{13, 28}}},
       {"NumpadEnter", "Enter", 0, {{13, 28}}},
+      // An on-screen keyboard's keys have no place: named keys by their name, text by itself.
+      {"", "Enter", 0, {{13, 28}}},
+      {"", "Backspace", 0, {{8, 14}}},
+      {"", "ArrowLeft", 0, {{0, 75}}},
+      {"", "a", 0, {{'a', 30}}},
+      {"", "Unidentified", 0, {}},
       {"Escape", "Escape", 0, {{27, 1}}},
       {"Tab", "Tab", 0, {{9, 15}}},
       {"Tab", "Tab", kShift, {{0, 15}}},

@@ -36,8 +36,9 @@ PAGE_DIR, SINGLE_FILE, FIXTURE_DIR, SERVE = sys.argv[1:5]
 CHROMIUM, CHROMEDRIVER = (sys.argv[5:7] if len(sys.argv) >= 7
                           else ("/usr/bin/chromium", "/usr/bin/chromedriver"))
 WIDTH, HEIGHT = 720, 400
-# The viewport: the canvas fills it at 4:3, each cell 12 x 28.8 CSS pixels.
+# The viewport: the canvas fills it at 4:3 above the page's bar for its words and links.
 VIEW_W, VIEW_H = 960, 720
+BAR = 28
 FRAME_MS = 14.268
 
 
@@ -198,15 +199,27 @@ class Page:
     def keys(self, *keys):
         # Typed into the canvas, which has the focus, without a click that the program would
         # take as a press of its own.
-        expect(self.js("return document.activeElement === document.getElementById('vga');"),
-               "the canvas has the keyboard")
+        expect(self.has_keys(), "the program has the keyboard")
         ActionChains(self.d).send_keys(*keys).perform()
+
+    def has_keys(self):
+        return self.js("return document.activeElement === document.getElementById('keys');")
+
+    def canvas_box(self):
+        return self.js("const r = document.getElementById('vga').getBoundingClientRect(); "
+                       "return [r.left, r.top, r.width, r.height];")
 
     def cell_offset(self, col0, row0):
         """The middle of a cell as an offset from the canvas's centre, in CSS pixels."""
-        x = (col0 * 9 + 4.5) * VIEW_W / WIDTH
-        y = (row0 * 16 + 8) * VIEW_H / HEIGHT
-        return round(x - VIEW_W / 2), round(y - VIEW_H / 2)
+        _, _, w, h = self.canvas_box()
+        x = (col0 * 9 + 4.5) * w / WIDTH
+        y = (row0 * 16 + 8) * h / HEIGHT
+        return round(x - w / 2), round(y - h / 2)
+
+    def cell_point(self, col0, row0):
+        """The middle of a cell in the viewport, in CSS pixels."""
+        left, top, w, h = self.canvas_box()
+        return left + (col0 * 9 + 4.5) * w / WIDTH, top + (row0 * 16 + 8) * h / HEIGHT
 
     def to_title(self):
         title = fixture("title.cells")
@@ -310,8 +323,10 @@ SCREENSHOT_COLOURS = """
 
 
 def test_canvas_keeps_4_3_on_black(page):
-    # In a window of any shape the picture is as large as fits at 4:3, centred, with black
-    # around it, and scaled with sharp pixels: the page shows no colour that the picture lacks.
+    # In a window of any shape the picture is as large as fits at 4:3 above the page's bar,
+    # centred (at the top in portrait, where an on-screen keyboard comes below), with black
+    # around it, and scaled with sharp pixels: the page shows no colour that
+    # the picture lacks (the bar shows nothing while the program has the keyboard).
     page.to_title()
     want = fixture("title.rgba")
     colours = {f"{want[i]},{want[i + 1]},{want[i + 2]}" for i in range(0, len(want), 4)}
@@ -321,11 +336,12 @@ def test_canvas_keeps_4_3_on_black(page):
                 "width": w, "height": h, "deviceScaleFactor": 1, "mobile": False})
             page.wait(lambda: page.js("return [innerWidth, innerHeight];") == [w, h],
                       f"a viewport of {w} x {h}")
-            width, height = min(w, h * 4 / 3), min(h, w * 3 / 4)
-            box = page.js("const r = document.getElementById('vga').getBoundingClientRect(); "
-                          "return [r.left, r.top, r.width, r.height];")
+            above = h - BAR
+            width, height = min(w, above * 4 / 3), min(above, w * 3 / 4)
+            box = page.canvas_box()
+            top = 0 if h >= w else (above - height) / 2
             expect(all(abs(a - b) <= 1 for a, b in
-                       zip(box, ((w - width) / 2, (h - height) / 2, width, height))),
+                       zip(box, ((w - width) / 2, top, width, height))),
                    f"in {w} x {h} the canvas at {box}, not a centred {width} x {height}")
             shot = page.d.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"]
             inside, lit = page.d.execute_async_script(
@@ -361,8 +377,7 @@ def test_keys_and_pointer(page):
     expect([k for k in kept if k[0] != "ControlLeft"] ==
            [["F1", True], ["Tab", True], ["Backspace", True], ["KeyS", True]],
            f"F1, Tab, Backspace and Ctrl+S kept for the program: {kept}")
-    expect(page.js("return document.activeElement === document.getElementById('vga');"),
-           "the canvas keeps the keyboard")
+    expect(page.has_keys(), "the program keeps the keyboard")
     page.wait(lambda: page.highlight() == 2, "Apply still highlighted")
     # The pointer over QUiT moves the highlight there; the system's pointer is hidden meanwhile.
     x, y = page.cell_offset(40, 14)
