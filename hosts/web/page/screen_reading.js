@@ -6,8 +6,8 @@
 //
 // A field is where the cursor stands: the run of cells on its row in the cursor cell's colours,
 // on a coloured background; its question is the text just left of it (for the second and third
-// field of a list, left of the list's first). The highlighted item of a menu is the text in
-// yellow on a coloured background while no cursor is shown. Defines globalThis.veqScreenReading.
+// field of a list, left of the list's first). The highlighted item of a menu is the longest
+// text in yellow on a coloured background while no cursor is shown. Defines globalThis.veqScreenReading.
 'use strict';
 
 (function () {
@@ -82,16 +82,17 @@
   function menuItemOf(screen) {
     if (screen.cursorShown) return '';
     const text = screen.text;
-    const items = [];
+    let item = '';
     for (let row = 0; row < kRows; row++) {
       let line = '';
       for (let col = 0; col < kColumns; col++) {
         const attr = attrAt(text, col, row);
         line += (attr & 0x0F) === 14 && (attr & 0x70) ? cellsText(text, row, col, col + 1) : '  ';
       }
-      for (const part of line.split(/\s{2,}/)) if (words(part)) items.push(words(part));
+      // The item is the longest such text: a lone letter in the art is none.
+      for (const part of line.split(/\s{2,}/)) if (words(part).length > item.length) item = words(part);
     }
-    return items.join(' ');
+    return item;
   }
 
   function pageWords(text, field) {

@@ -9,7 +9,12 @@ the cursor blinking in its fields, nothing fetched from elsewhere and nothing st
 browser; the title's fade takes its 64 frames on the page's clock.
 
 The page as one file, alone in a folder, shows the same title opened from file://. A paste is
-typed like a terminal's; the speaker is one square wave, started at the user's first key.
+typed like a terminal's, Ctrl+V's too; the speaker is one square wave, started at the user's
+first key and suspended while silent. At rest the page asks for no animation frame; a screen
+reader is given the page's words, the menu's item, the open question and the last row's
+message; leaving asks first only during a form; a click on the margin gives the program the
+keyboard back. On a phone (touch, upright) a whole application is given as an input method
+commits text. Without WebAssembly the page says so.
 
 Usage: browser_test.py <page folder> <page as one file> <fixture folder> <serve.py>
                        [chromium chromedriver]
@@ -82,7 +87,11 @@ RECORD_AUDIO = """
       };
     };
     window.AudioContext = class extends window.AudioContext {
-      constructor(...args) { super(...args); window.__audio.contexts.push(window.__gestures); }
+      constructor(...args) {
+        super(...args);
+        window.__audio.contexts.push(window.__gestures);
+        window.__audio.context = this;
+      }
       createOscillator() {
         const o = super.createOscillator();
         window.__audio.oscillators.push(o);
@@ -459,6 +468,9 @@ def test_paste(page):
     played = page.js("return [window.__audio.frequencies, window.__audio.gains];")
     expect(played[0] == [500] and len(played[1]) == 2 and played[1][0] > 0 and played[1][1] == 0,
            f"the tone played at 500 Hz, then silence: frequencies and gains {played}")
+    # Silent, the browser's audio does not run.
+    page.wait(lambda: page.js("return window.__audio.context.state;") == "suspended",
+              "the audio suspended while the speaker is silent")
     ActionChains(page.d).key_down(Keys.ALT).send_keys("d").key_up(Keys.ALT).perform()
     page.wait(lambda: not shows(third, "555") and
               page.screen()[1] == (third["col"] - 1, third["row"] - 1),
@@ -484,6 +496,29 @@ def expect_cursor_blinks(page):
            f"the cursor blinking every 8 frames: {blink}")
 
 
+def downloaded(downloads, names):
+    """Waits until the downloads folder holds these files, whole; their bytes."""
+    end = time.monotonic() + 20
+    while time.monotonic() < end:
+        there = sorted(os.listdir(downloads))
+        if there == sorted(names):
+            return [open(os.path.join(downloads, n), "rb").read() for n in names]
+        time.sleep(0.05)
+    raise Failure(f"downloads {names}: the folder holds {os.listdir(downloads)}")
+
+
+def expect_report(downloads, names, example, before):
+    """The files downloaded are each the worked example's report as the other hosts write it,
+    dated the day the form was begun (or the next, when midnight passed meanwhile)."""
+    def report(day):
+        lines = list(example["report"])
+        lines[1] = day
+        return "".join(line + "\r\n" for line in lines).encode("cp437")
+    for got in downloaded(downloads, names):
+        expect(got in (report(before), report(date_line())),
+               f"the report as the other hosts write it:\n{got!r}\nexpected\n{report(before)!r}")
+
+
 def test_worked_example(page, downloads):
     example = json.loads(fixture("worked_example.json"))
     to_the_form(page, example)
@@ -502,32 +537,271 @@ def test_worked_example(page, downloads):
     page.wait(lambda: page.shows_cells(fixture("thanks.cells"), [(0, 0, 3, 3)]),
               "the thank-you page")
     expect(page.js("return !document.getElementById('again').hidden;"), "the report offered")
-    path = os.path.join(downloads, "VEQ.APP")
-    page.wait(lambda: os.path.exists(path) and not any(
-        n.endswith(".crdownload") for n in os.listdir(downloads)), "VEQ.APP downloaded")
-    with open(path, "rb") as f:
-        report = f.read()
-    lines = list(example["report"])
-    lines[1] = before
-    expected = "".join(line + "\r\n" for line in lines).encode("cp437")
-    if report != expected:
-        lines[1] = date_line()  # midnight passed meanwhile
-        expected = "".join(line + "\r\n" for line in lines).encode("cp437")
-    expect(report == expected, f"the report as the other hosts write it:\n{report!r}\n"
-                               f"expected\n{expected!r}")
+    expect_report(downloads, ["VEQ.APP"], example, before)
     again = page.d.find_element(By.ID, "again")
     expect(again.is_displayed() and again.get_attribute("download") == "VEQ.APP",
            "a download-again link")
     page.quiet()
+    # The link downloads the report again and leaves the keyboard with the program: the Enter
+    # that the thank-you page asks for reaches it.
+    os.remove(os.path.join(downloads, "VEQ.APP"))
+    again.click()
+    expect_report(downloads, ["VEQ.APP"], example, before)
     page.keys(Keys.ENTER)
     page.wait(lambda: page.shows_cells(fixture("board.cells"), [(0, 0, 3, 3)]), "the board page")
     page.quiet()
     page.keys(Keys.SPACE)
     page.wait(lambda: page.js("return veqapp.state;") == "ended", "the program ended")
     expect(page.js("return veqapp.exitCode;") == 0, "exit status 0")
-    expect(os.listdir(downloads) == ["VEQ.APP"], f"one download: {os.listdir(downloads)}")
     expect_nothing_fetched_elsewhere(page)
     expect_nothing_stored(page)
+
+
+
+# Counts the animation frames the page asks the browser for.
+RECORD_ANIMATION_FRAMES = """
+    window.__frames = 0;
+    const ask = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (f) => { window.__frames++; return ask(f); };"""
+
+
+def frames_asked_over(page, seconds):
+    """Animation frames asked for and pictures composed over this long."""
+    page.js("window.__pictures = 0; window.__frames = 0; "
+            "veqapp.addEventListener('frame', () => window.__pictures++);")
+    time.sleep(seconds)
+    return page.js("return [window.__frames, window.__pictures];")
+
+
+def test_sleeps_at_rest(page):
+    # At rest on the main menu the page asks for no animation frame at all; in a field, one for
+    # each picture of the cursor's blink and no more.
+    page.to_main_menu()
+    frames, pictures = frames_asked_over(page, 1.0)
+    expect([frames, pictures] == [0, 0],
+           f"no animation frame and no picture on the main menu at rest: {frames}, {pictures}")
+    example = json.loads(fixture("worked_example.json"))
+    page.keys(Keys.ARROW_DOWN)
+    page.wait(lambda: page.highlight() == 2, "Apply highlighted")
+    page.keys(Keys.ENTER)
+    page.wait(lambda: page.row(1)[12:23] == example["title"], "the position menu")
+    page.quiet()
+    page.keys(Keys.ENTER)
+    page.wait(lambda: field_open(page, example["fields"][0]), "the first field open")
+    time.sleep(0.5)  # the question's glow done: the blink's pictures alone come, one each 8 frames
+    frames, pictures = frames_asked_over(page, 1.0)
+    expect(4 <= frames <= 10 and frames <= pictures,
+           f"at most one animation frame for each of the blink's pictures: {frames}, {pictures}")
+
+
+def leaving_asks(page):
+    """Whether leaving the page now would ask first: its beforeunload is refused."""
+    return page.js("const e = new Event('beforeunload', { cancelable: true }); "
+                   "window.dispatchEvent(e); return e.defaultPrevented;")
+
+
+def live_regions(page):
+    """The page's live regions in its accessibility tree: [politeness, text] each."""
+    nodes = page.d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    by_id = {n["nodeId"]: n for n in nodes}
+
+    def text(node):
+        if node.get("role", {}).get("value") in ("StaticText", "text"):
+            return node.get("name", {}).get("value", "")
+        return " ".join(t for t in (text(by_id[c]) for c in node.get("childIds", []) if c in by_id)
+                        if t)
+    regions = []
+    for n in nodes:
+        live = [p["value"]["value"] for p in n.get("properties", []) if p["name"] == "live"]
+        atomic = [p for p in n.get("properties", []) if p["name"] == "atomic"]
+        if live and atomic:
+            regions.append([live[0], text(n)])
+    return regions
+
+
+def reads(page, politeness, words):
+    return any(p == politeness and words in t for p, t in live_regions(page))
+
+
+def read_as(page, region):
+    """The text of the screen reader's region: "page", "question", "menu" or "message" (the
+    page's last four live regions, in that order)."""
+    return [t for _, t in live_regions(page)][-4:][("page", "question", "menu", "message").index(region)]
+
+
+def test_screen_reader_and_leaving(page):
+    # A screen reader is given the page's words, the highlighted menu item, the open question
+    # with what is typed in its field, and a message on the last row, assertively. Leaving asks
+    # first only while the form is open.
+    page.to_main_menu()
+    page.wait(lambda: reads(page, "polite", "VeQ Application Generator v1.21"),
+              f"the main menu's words read: {live_regions(page)}")
+    page.wait(lambda: read_as(page, "menu") == "About VeQ", "About VeQ read as highlighted")
+    expect(not leaving_asks(page), "leaving the main menu asks nothing")
+    page.keys(Keys.ARROW_DOWN)
+    page.wait(lambda: read_as(page, "menu") == "Apply",
+              f"Apply read as highlighted: {live_regions(page)}")
+    page.keys(Keys.ENTER)
+    page.wait(lambda: reads(page, "polite", "ANSi Artist"), "the position menu's item read")
+    page.quiet()
+    page.keys(Keys.ENTER)
+    page.wait(lambda: reads(page, "polite", "Lamers need not apply."), "the form's words read")
+    page.wait(lambda: reads(page, "polite", "Handle:"), "the first question read")
+    expect(leaving_asks(page), "leaving the open form asks first")
+    page.keys("Pix")
+    page.wait(lambda: read_as(page, "question") == "Handle: Pix",
+              f"the question and the field's text read: {live_regions(page)}")
+    # Through page 1 to its number field, left empty: its message is read at once.
+    page.js("""
+        const data = new DataTransfer();
+        data.setData('text/plain', arguments[0]);
+        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));""",
+            "el Moth\rSam Sample\r555\r555\rTown\rCA\r12345\r")
+    page.wait(lambda: reads(page, "polite", "Years BBSing:"), "the number's question read")
+    page.keys(Keys.ENTER)
+    page.wait(lambda: reads(page, "assertive", "Invalid number - press any key to resume"),
+              f"the message read assertively: {live_regions(page)}")
+    page.keys("7")
+    page.wait(lambda: read_as(page, "message") == "",
+              f"the message gone: {live_regions(page)}")
+    # The second field of a list is read with the list's question.
+    page.js("""
+        const data = new DataTransfer();
+        data.setData('text/plain', arguments[0]);
+        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));""",
+            "7\rmornings\rVeQ\rnone\rAnn\r")
+    page.wait(lambda: read_as(page, "question") == "3 People you know:",
+              f"the list's second field read with its question: {live_regions(page)}")
+    expect(leaving_asks(page), "leaving the second page asks first")
+
+
+def test_focus_kept(page):
+    # The program keeps the keyboard: a click on the black margin gives it back, and a visible
+    # hint says what to do while the program lacks it.
+    page.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False})
+    try:
+        page.wait(lambda: page.js("return innerWidth;") == 1280, "a wide viewport")
+        page.to_main_menu()
+        hint = page.d.find_element(By.ID, "hint")
+        expect(not hint.is_displayed(), "no hint while the program has the keyboard")
+        page.js("document.getElementById('keys').blur();")
+        expect(hint.is_displayed() and hint.text == "click or tap the screen, then type",
+               "the hint shown while the program lacks the keyboard")
+        left, top, width, height = page.canvas_box()
+        expect(left > 100, f"a margin left of the picture: {left}")
+        ActionChains(page.d).move_by_offset(left / 2, top + height / 2).click().perform()
+        page.wait(page.has_keys, "the keyboard back with the program after a margin click")
+        expect(not hint.is_displayed(), "the hint gone")
+        page.keys(Keys.ARROW_DOWN)
+        page.wait(lambda: page.highlight() == 2, "the next key reaches the program")
+    finally:
+        ActionChains(page.d).reset_actions()
+        page.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": VIEW_W, "height": VIEW_H, "deviceScaleFactor": 1, "mobile": False})
+
+
+def test_ctrl_v_pastes(page):
+    # Ctrl+V pastes the clipboard's text into the field as Ctrl+Shift+V does.
+    example = json.loads(fixture("worked_example.json"))
+    first = example["fields"][0]
+    page.d.execute_cdp_cmd("Browser.grantPermissions", {
+        "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
+        "origin": page.js("return location.origin;")})
+    to_the_form(page, example)
+    page.wait(lambda: field_open(page, first), "the first field open")
+    page.d.execute_async_script("const done = arguments[arguments.length - 1]; "
+                                "navigator.clipboard.writeText('Pasted Moth').then(done, done);")
+    page.js("window.__keys = []; document.addEventListener('keydown', "
+            "(e) => window.__keys.push([e.code, e.defaultPrevented]));")
+    ActionChains(page.d).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+    answer = "Pasted Moth"
+    page.wait(lambda: page.row(first["row"] - 1)[first["col"] - 1:][:len(answer)] == answer,
+              "the clipboard's text in the field")
+    kept = page.js("return window.__keys;")
+    expect(["KeyV", False] in kept, f"Ctrl+V left to the browser, which pastes: {kept}")
+
+
+def test_without_webassembly(page):
+    # A browser without WebAssembly gets a page that says so, and what it must allow.
+    failure = page.d.find_element(By.ID, "failure")
+    page.wait(failure.is_displayed, "the failure shown")
+    text = failure.text
+    expect("WebAssembly" in text and "'wasm-unsafe-eval'" in text,
+           f"the failure names WebAssembly and what the browser must allow: {text!r}")
+    expect(page.js("return veqapp.state;") == "failed", "the page's state: failed")
+
+
+def touch(page, kind, x, y):
+    points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
+    page.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+
+def tap_cell(page, col0, row0):
+    x, y = page.cell_point(col0, row0)
+    touch(page, "touchStart", x, y)
+    touch(page, "touchEnd", x, y)
+
+
+def soft_enter(page):
+    """Enter from an on-screen keyboard: a key with no place."""
+    for kind in ("rawKeyDown", "char", "keyUp"):
+        page.d.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": kind, "key": "Enter", "code": "", "windowsVirtualKeyCode": 13,
+            **({"text": "\r"} if kind == "char" else {})})
+
+
+def commit(page, text, composed):
+    """Text as an input method commits it, after composing it or at once."""
+    if composed:
+        for n in range(1, len(text)):
+            page.d.execute_cdp_cmd("Input.imeSetComposition", {
+                "text": text[:n], "selectionStart": n, "selectionEnd": n})
+    page.d.execute_cdp_cmd("Input.insertText", {"text": text})
+
+
+def test_phone_application(page, downloads):
+    # On a phone, tapped through to the form, the whole worked example is given as an input
+    # method commits text, with Enter from the on-screen keyboard; the report downloads byte
+    # for byte. The keys a phone lacks are on buttons; a double tap is no full screen.
+    example = json.loads(fixture("worked_example.json"))
+    expect(page.d.find_element(By.ID, "touch-keys").is_displayed(), "the touch keys shown")
+    left, top, width, height = page.canvas_box()
+    expect(top == 0 and abs(width - 390) <= 1 and abs(height - 292.5) <= 1,
+           f"the picture at the top, 4:3 across the phone: {[left, top, width, height]}")
+    page.to_title()
+    tap_cell(page, 40, 10)
+    page.wait(lambda: page.highlight() == 1, "the main menu after a tap")
+    page.quiet()
+    expect(page.has_keys(), "the keyboard's element focused by the tap")
+    tap_cell(page, 40, 13)
+    page.wait(lambda: page.row(1)[12:23] == example["title"], "the position menu after a tap")
+    page.quiet()
+    tap_cell(page, 17, 1)
+    before = date_line()
+    for i, f in enumerate(example["fields"]):
+        page.wait(lambda: field_open(page, f), f"field {i} open at {f['col']}, {f['row']}")
+        if f["answer"]:
+            commit(page, f["answer"], composed=i % 2 == 0)
+        if not (f["yesno"] and f["answer"]):
+            soft_enter(page)
+        page.wait(lambda: not field_open(page, f) or i + 1 == len(example["fields"]),
+                  f"field {i} ended")
+    page.wait(lambda: page.shows_cells(fixture("thanks.cells"), [(0, 0, 3, 3)]),
+              "the thank-you page")
+    expect_report(downloads, ["VEQ.APP"], example, before)
+    expect(not leaving_asks(page), "leaving after the report asks nothing")
+    tap_cell(page, 40, 12)
+    tap_cell(page, 40, 12)
+    time.sleep(0.3)
+    expect(page.js("return document.fullscreenElement;") is None, "no full screen on a double tap")
+    # The row's Esc is a key for the program: the thank-you page refuses it, and Enter still ends
+    # the page.
+    page.quiet()  # faded in: keys typed during the fade are flushed
+    page.d.find_element(By.CSS_SELECTOR, "#touch-keys [data-code=Escape]").click()
+    expect(page.has_keys(), "the keyboard kept with the program after a button")
+    soft_enter(page)
+    page.wait(lambda: page.shows_cells(fixture("board.cells"), [(0, 0, 3, 3)]), "the board page")
 
 
 def test_fade_on_the_page_clock(page):
@@ -585,6 +859,15 @@ def white_pixel():
     raise Failure("no white pixel on the title")
 
 
+def as_phone(driver, phone):
+    """The browser as a phone held upright, with a touch screen, or as the desktop again."""
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": phone, "maxTouchPoints": 5})
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 390 if phone else VIEW_W, "height": 844 if phone else VIEW_H,
+        "deviceScaleFactor": 2 if phone else 1, "mobile": phone})
+
+
 def main():
     work = tempfile.mkdtemp(prefix="veq-web-test-")
     server = subprocess.Popen([sys.executable, SERVE, PAGE_DIR, "0"], stdout=subprocess.PIPE,
@@ -611,8 +894,12 @@ def main():
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": VIEW_W, "height": VIEW_H, "deviceScaleFactor": 1, "mobile": False})
         tests = [test_title_pixels, test_single_file_title, test_canvas_keeps_4_3_on_black,
-                 test_keys_and_pointer, test_paste,
-                 test_worked_example, test_fade_on_the_page_clock]
+                 test_keys_and_pointer, test_paste, test_worked_example, test_sleeps_at_rest,
+                 test_screen_reader_and_leaving, test_focus_kept, test_ctrl_v_pastes,
+                 test_without_webassembly, test_phone_application, test_fade_on_the_page_clock]
+        # What is in the page before its own script runs, for the tests that need it.
+        before_page = {test_paste: RECORD_AUDIO, test_sleeps_at_rest: RECORD_ANIMATION_FRAMES,
+                       test_without_webassembly: "delete window.WebAssembly;"}
         only = os.environ.get("VEQ_WEB_TEST")
         for test in tests:
             if only and only not in test.__name__:
@@ -624,8 +911,9 @@ def main():
             started = time.monotonic()
             try:
                 fade = test is test_fade_on_the_page_clock
-                before = (RECORD_PICTURES % white_pixel() if fade else
-                          RECORD_AUDIO if test is test_paste else None)
+                before = RECORD_PICTURES % white_pixel() if fade else before_page.get(test)
+                if test is test_phone_application:
+                    as_phone(driver, True)
                 single = test is test_single_file_title
                 if single:
                     alone = os.path.join(work, "one-file")
@@ -633,7 +921,7 @@ def main():
                     shutil.copy(SINGLE_FILE, alone)
                     at = "file://" + os.path.join(alone, os.path.basename(SINGLE_FILE))
                 page = Page(driver, at if single else url, before)
-                if test is test_worked_example:
+                if test in (test_worked_example, test_phone_application):
                     test(page, downloads)
                 else:
                     test(page)
@@ -643,6 +931,9 @@ def main():
                 failed += 1
                 detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
                 print(f"FAILED {test.__name__}: {detail}", flush=True)
+            finally:
+                if test is test_phone_application:
+                    as_phone(driver, False)
     finally:
         if driver:
             driver.quit()
