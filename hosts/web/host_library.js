@@ -34,7 +34,7 @@ mergeInto(LibraryManager.library, {
   },
 
   veq_page_frame: function (rgba, text, colours, cursorColumn, cursorRow, cursorShown, frameNumber,
-                            ownPointer) {
+                            ownPointer, x, y, width, height) {
     Module.veqHost.frame({
       rgba: HEAPU8.subarray(rgba, rgba + 720 * 400 * 4),
       text: HEAPU8.subarray(text, text + 4000),
@@ -44,6 +44,7 @@ mergeInto(LibraryManager.library, {
       cursorShown: cursorShown !== 0,
       number: frameNumber,
       ownPointer: ownPointer !== 0,
+      changed: { x: x, y: y, width: width, height: height },
     });
   },
 

@@ -6,6 +6,11 @@
 
 namespace web {
 
+// A rectangle of the picture, in pixels.
+struct PixelBox {
+  int32_t X, Y, W, H;
+};
+
 // One input event of the page, as the page writes it into the host's record.
 enum class EventKind : int32_t {
   None = 0,
@@ -38,10 +43,13 @@ void veq_page_take_event(web::PageEvent* event, char32_t* text, int32_t capacity
 // next picture; the 4000 bytes of text memory it shows, the 16 attribute colours it is drawn in
 // (as the canvas's pixels hold them) and the cursor's cell (from 0) and whether the cursor is
 // shown; the virtual PC's frame number; whether the system draws its own pointer (the page hides
-// its own then). What the page reads aloud is read from the text, the colours and the cursor.
+// its own then); the rectangle of the picture (in pixels) that differs from the last picture,
+// of zero width when none does. What the page reads aloud is read from the text, the colours and
+// the cursor.
 void veq_page_frame(const uint8_t* rgba, const uint8_t* text, const uint32_t* colours,
                     int32_t cursor_column, int32_t cursor_row, int32_t cursor_shown,
-                    double frame_number, int32_t own_pointer);
+                    double frame_number, int32_t own_pointer, int32_t x, int32_t y, int32_t width,
+                    int32_t height);
 void veq_page_sound(int32_t hz);
 // The report the program wrote, to be offered as a download.
 void veq_page_report(const uint8_t* bytes, int32_t size);

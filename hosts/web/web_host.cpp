@@ -21,6 +21,23 @@ namespace {
 // A busy program that never waits still lets the page show its pictures and take its events.
 constexpr uint64_t kYieldMicros = 50000;
 
+// The smallest rectangle of the picture, in pixels, that holds the changed cells; empty (zero
+// width) when none changed.
+PixelBox ChangedBox(const window::CellMask& changed) {
+  int left = window::kColumns, right = -1, top = window::kRows, bottom = -1;
+  for (int cell = 0; changed.Any && cell < window::kCells; ++cell) {
+    if (!changed.Cell[cell]) continue;
+    const int col = cell % window::kColumns, row = cell / window::kColumns;
+    left = std::min(left, col);
+    right = std::max(right, col);
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+  }
+  if (right < 0) return {};
+  return {left * window::kCellWidth, top * window::kCellHeight,
+          (right + 1 - left) * window::kCellWidth, (bottom + 1 - top) * window::kCellHeight};
+}
+
 }  // namespace
 
 WebHost::WebHost()
@@ -59,24 +76,35 @@ void WebHost::Compose() {
   const bool blinks = window::UpdatePicture(frame, picture_, picture_sources_, changed_);
   // The window's colours with their bytes in the canvas's order (red, green, blue, alpha in
   // memory, as 0xAABBGGRR on WebAssembly's little-endian memory): the picture is coloured
-  // straight into the canvas's pixels. Only a changed cell or a new colour colours it again.
+  // straight into the canvas's pixels. A new colour colours it all again, a changed cell its
+  // own rectangle; the page puts on the canvas what was coloured.
   const window::PictureColours rgb = window::ColoursOf(frame);
   window::PictureColours canvas{};
   for (int i = 0; i < 16; ++i) {
     const uint32_t c = rgb.Rgb[i];
     canvas.Rgb[i] = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
   }
-  if (changed_.Any || !coloured_ || !(canvas == colours_)) {
+  PixelBox box = ChangedBox(changed_);
+  if (!coloured_ || !(canvas == colours_)) {
     window::ColourPicture(picture_, canvas, rgba_.data());
     colours_ = canvas;
     coloured_ = true;
+    box = {0, 0, window::kFrameWidth, window::kFrameHeight};
+  } else {
+    for (int y = box.Y; y < box.Y + box.H; ++y) {
+      for (int x = box.X; x < box.X + box.W; ++x) {
+        const int at = y * window::kFrameWidth + x;
+        rgba_[at] = canvas.Rgb[picture_.Dots[at]];
+      }
+    }
   }
   window::CopySources(frame, shown_);
   schedule_.Composed(frame.FrameNumber, blinks);
   const bool cursor_shown = pc::CursorShapeShown(frame.Cursor.StartLine, frame.Cursor.EndLine);
   veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, colours_.Rgb,
                  frame.Cursor.Column, frame.Cursor.Row, cursor_shown ? 1 : 0,
-                 static_cast<double>(frame.FrameNumber), pc::MouseHandlerInstalled() ? 1 : 0);
+                 static_cast<double>(frame.FrameNumber), pc::MouseHandlerInstalled() ? 1 : 0, box.X,
+                 box.Y, box.W, box.H);
 }
 
 void WebHost::Wait(uint64_t deadline_micros) {

@@ -241,12 +241,32 @@
   });
 
   // --- pictures: composed by the host on the virtual PC's clock, each shown at the next
-  // animation frame; none is asked for while no new picture comes ---
+  // animation frame, where it differs from the canvas; no frame is asked for while no new
+  // picture comes ---
   let image = null, drawing = false;
+  let dirty = null;  // the rectangle to draw: {left, top, right, bottom}
 
   function draw() {
     drawing = false;
-    context.putImageData(image, 0, 0);
+    const d = dirty;
+    dirty = null;
+    context.putImageData(image, 0, 0, d.left, d.top, d.right - d.left, d.bottom - d.top);
+  }
+
+  function show(changed) {
+    if (changed.width <= 0) return;
+    const box = {
+      left: changed.x, top: changed.y,
+      right: changed.x + changed.width, bottom: changed.y + changed.height,
+    };
+    dirty = !dirty ? box : {
+      left: Math.min(dirty.left, box.left), top: Math.min(dirty.top, box.top),
+      right: Math.max(dirty.right, box.right), bottom: Math.max(dirty.bottom, box.bottom),
+    };
+    if (!drawing) {
+      drawing = true;
+      requestAnimationFrame(draw);
+    }
   }
 
   // --- what a screen reader reads: the screen's words as a sighted user reads them ---
@@ -336,11 +356,9 @@
       if (!image || image.data.buffer !== f.rgba.buffer || image.data.byteOffset !== f.rgba.byteOffset) {
         image = new ImageData(new Uint8ClampedArray(f.rgba.buffer, f.rgba.byteOffset, f.rgba.length),
           kWidth, kHeight);
+        show({ x: 0, y: 0, width: kWidth, height: kHeight });
       }
-      if (!drawing) {
-        drawing = true;
-        requestAnimationFrame(draw);
-      }
+      show(f.changed);
       veqapp.picture = image;
       canvas.style.cursor = f.ownPointer ? 'none' : 'default';
       const screen = {

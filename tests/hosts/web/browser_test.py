@@ -31,8 +31,8 @@ import tempfile
 import time
 import traceback
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+import chromium
+
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -567,8 +567,9 @@ RECORD_ANIMATION_FRAMES = """
 
 def frames_asked_over(page, seconds):
     """Animation frames asked for and pictures composed over this long."""
-    page.js("window.__pictures = 0; window.__frames = 0; "
-            "veqapp.addEventListener('frame', () => window.__pictures++);")
+    page.js("window.__pictures = 0; window.__frames = 0; if (!window.__counting) "
+            "veqapp.addEventListener('frame', () => window.__pictures++); "
+            "window.__counting = true;")
     time.sleep(seconds)
     return page.js("return [window.__frames, window.__pictures];")
 
@@ -590,8 +591,8 @@ def test_sleeps_at_rest(page):
     page.wait(lambda: field_open(page, example["fields"][0]), "the first field open")
     time.sleep(0.5)  # the question's glow done: the blink's pictures alone come, one each 8 frames
     frames, pictures = frames_asked_over(page, 1.0)
-    expect(4 <= frames <= 10 and frames <= pictures,
-           f"at most one animation frame for each of the blink's pictures: {frames}, {pictures}")
+    expect(4 <= pictures <= 10 and frames == pictures,
+           f"one animation frame for each of the blink's pictures: {frames}, {pictures}")
 
 
 def leaving_asks(page):
@@ -878,19 +879,8 @@ def main():
         line = server.stdout.readline()
         url = line.strip().split(" at ")[-1]
         expect(url.startswith("http://127.0.0.1:"), f"the server's address: {line!r}")
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        for arg in ("--headless", "--disable-gpu", "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update",
-                    "--disable-sync", f"--user-data-dir={os.path.join(work, 'profile')}",
-                    "--autoplay-policy=no-user-gesture-required",
-                    # A container's small shared memory would crash the page's renderer.
-                    "--disable-dev-shm-usage"):
-            options.add_argument(arg)
-        if os.getuid() == 0:
-            options.add_argument("--no-sandbox")
-        driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        driver.set_script_timeout(30)
+        driver = chromium.start(CHROMIUM, CHROMEDRIVER, os.path.join(work, "profile"),
+                                ["--autoplay-policy=no-user-gesture-required"])
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": VIEW_W, "height": VIEW_H, "deviceScaleFactor": 1, "mobile": False})
         tests = [test_title_pixels, test_single_file_title, test_canvas_keeps_4_3_on_black,
