@@ -145,16 +145,15 @@ def main():
         # Runs through "start again": the main menu's QUiT ends each.
         driver.get(url)
         sizes = []
-        for run in range(8):
+        for run in range(12):
             time.sleep(4)
             keys(driver, Keys.ENTER)
             time.sleep(1.5)
             keys(driver, Keys.ARROW_UP, Keys.ENTER)
-            end = time.monotonic() + 10
-            while driver.execute_script("return veqapp.state;") != "ended":
-                if time.monotonic() > end:
-                    raise RuntimeError("the program did not end")
-                time.sleep(0.1)
+            # One call a run: the driver's own calls leave their results in the page's heap.
+            driver.execute_async_script(
+                "const done = arguments[0]; if (veqapp.state === 'ended') done(); "
+                "else veqapp.addEventListener('end', () => done(), { once: true });")
             sizes.append(heap(driver))
             driver.execute_script("document.getElementById('restart').click();")
         print("JS heap after each run (MB): " + " ".join(f"{s:.2f}" for s in sizes))

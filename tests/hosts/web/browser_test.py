@@ -262,6 +262,7 @@ def canvas_pixel(page, col0, row0, dx, dy):
 # --- the tests ---
 
 def test_title_pixels(page):
+    expect_icon(page)
     want = fixture("title.rgba")
     want_digest = hashlib.sha256(want).hexdigest()
     page.to_title()
@@ -278,8 +279,10 @@ def test_title_pixels(page):
 
 
 def test_single_file_title(page):
-    # The file is opened from a folder of its own (main), with nothing beside it to load.
+    # The file is opened from a folder of its own (main), with nothing beside it to load, its
+    # icon included.
     test_title_pixels(page)
+    expect_icon(page)
 
 
 def expect_nothing_fetched_elsewhere(page):
@@ -733,6 +736,64 @@ def test_without_webassembly(page):
     expect(page.js("return veqapp.state;") == "failed", "the page's state: failed")
 
 
+def served(folder):
+    """A server of this folder, and its address."""
+    server = subprocess.Popen([sys.executable, SERVE, folder, "0"], stdout=subprocess.PIPE,
+                              text=True)
+    line = server.stdout.readline()
+    return server, line.strip().split(" at ")[-1]
+
+
+def test_webassembly_refused(page):
+    # Under a security policy that refuses WebAssembly the page says so too.
+    folder = tempfile.mkdtemp(prefix="veq-web-csp-")
+    try:
+        for name in os.listdir(PAGE_DIR):
+            shutil.copy(os.path.join(PAGE_DIR, name), folder)
+        index = os.path.join(folder, "index.html")
+        with open(index) as f:
+            html = f.read()
+        policy = ('<meta http-equiv="Content-Security-Policy" '
+                  'content="script-src \'self\'">')
+        with open(index, "w") as f:
+            f.write(html.replace('<meta charset="utf-8">', '<meta charset="utf-8">\n' + policy))
+        server, url = served(folder)
+        try:
+            page = Page(page.d, url)
+            test_without_webassembly(page)
+        finally:
+            server.terminate()
+            server.wait()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def test_without_javascript(page):
+    # With JavaScript off the page says what it needs, legibly, in sight.
+    page.d.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    try:
+        page = Page(page.d, page.url)
+    finally:
+        page.d.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+    shown = page.js("""
+        const p = document.querySelector('noscript p');
+        if (!p) return null;
+        const r = p.getBoundingClientRect();
+        return [p.textContent, getComputedStyle(p).color, r.left >= 0 && r.top >= 0 &&
+                r.right <= innerWidth && r.bottom <= innerHeight && r.width > 0];""")
+    expect(shown is not None and "JavaScript" in shown[0] and shown[1] == "rgb(221, 221, 221)" and
+           shown[2], f"the message without JavaScript, light on black, in sight: {shown}")
+
+
+def expect_icon(page):
+    """The page's icon is a 48 x 48 picture."""
+    size = page.d.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        fetch(document.querySelector('link[rel=icon]').href).then((r) => r.blob())
+            .then(createImageBitmap).then((b) => done([b.width, b.height]), (e) => done(String(e)));""")
+    expect(size == [48, 48], f"the page's icon: {size}")
+
+
 def touch(page, kind, x, y):
     points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
     page.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
@@ -871,14 +932,11 @@ def as_phone(driver, phone):
 
 def main():
     work = tempfile.mkdtemp(prefix="veq-web-test-")
-    server = subprocess.Popen([sys.executable, SERVE, PAGE_DIR, "0"], stdout=subprocess.PIPE,
-                              text=True)
+    server, url = served(PAGE_DIR)
     driver = None
     passed = failed = 0
     try:
-        line = server.stdout.readline()
-        url = line.strip().split(" at ")[-1]
-        expect(url.startswith("http://127.0.0.1:"), f"the server's address: {line!r}")
+        expect(url.startswith("http://127.0.0.1:"), f"the server's address: {url!r}")
         driver = chromium.start(CHROMIUM, CHROMEDRIVER, os.path.join(work, "profile"),
                                 ["--autoplay-policy=no-user-gesture-required"])
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -886,7 +944,7 @@ def main():
         tests = [test_title_pixels, test_single_file_title, test_canvas_keeps_4_3_on_black,
                  test_keys_and_pointer, test_paste, test_worked_example, test_sleeps_at_rest,
                  test_screen_reader_and_leaving, test_focus_kept, test_ctrl_v_pastes,
-                 test_without_webassembly, test_phone_application, test_fade_on_the_page_clock]
+                 test_without_webassembly, test_webassembly_refused, test_without_javascript, test_phone_application, test_fade_on_the_page_clock]
         # What is in the page before its own script runs, for the tests that need it.
         before_page = {test_paste: RECORD_AUDIO, test_sleeps_at_rest: RECORD_ANIMATION_FRAMES,
                        test_without_webassembly: "delete window.WebAssembly;"}
