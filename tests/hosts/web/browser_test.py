@@ -689,6 +689,8 @@ def test_focus_kept(page):
         page.to_main_menu()
         hint = page.d.find_element(By.ID, "hint")
         expect(not hint.is_displayed(), "no hint while the program has the keyboard")
+        expect(not page.d.find_element(By.ID, "touch-keys").is_displayed(),
+               "no touch keys without a touch screen")
         page.js("document.getElementById('keys').blur();")
         expect(hint.is_displayed() and hint.text == "click or tap the screen, then type",
                "the hint shown while the program lacks the keyboard")
