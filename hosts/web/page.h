@@ -6,11 +6,6 @@
 
 namespace web {
 
-// A rectangle of the picture, in pixels.
-struct PixelBox {
-  int32_t X, Y, W, H;
-};
-
 // One input event of the page, as the page writes it into the host's record.
 enum class EventKind : int32_t {
   None = 0,

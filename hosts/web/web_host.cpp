@@ -21,6 +21,11 @@ namespace {
 // A busy program that never waits still lets the page show its pictures and take its events.
 constexpr uint64_t kYieldMicros = 50000;
 
+// A rectangle of the picture, in pixels.
+struct PixelBox {
+  int X, Y, W, H;
+};
+
 // The smallest rectangle of the picture, in pixels, that holds the changed cells; empty (zero
 // width) when none changed.
 PixelBox ChangedBox(const window::CellMask& changed) {

@@ -85,7 +85,7 @@
 
   function startAudio() {
     if (audio) {
-      if (tone > 0 && audio.state === 'suspended') audio.resume();
+      if (tone > 0) audio.resume().catch(() => {});
       return;
     }
     const Context = window.AudioContext || window.webkitAudioContext;
@@ -107,8 +107,9 @@
     const t = audio.currentTime;
     if (hz > 0) oscillator.frequency.setValueAtTime(hz, t);
     gain.gain.setValueAtTime(hz > 0 ? 0.08 : 0, t);
-    if (hz > 0 && audio.state === 'suspended') audio.resume();
-    if (hz === 0 && audio.state === 'running') audio.suspend();
+    // Asked each time, whatever the state now: a suspension still under way is followed by the
+    // resumption asked after it.
+    (hz > 0 ? audio.resume() : audio.suspend()).catch(() => {});
   }
 
   // --- full screen ---
