@@ -28,7 +28,8 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 TICKS = os.sysconf("SC_CLK_TCK")
 SECONDS = 5.0
 
-# Counts the animation frames and the timers asked for and the pictures shown.
+# Counts the animation frames and the timers (and turns through a message port) asked for and
+# the pictures shown.
 COUNT = """
     window.__frames = 0;
     window.__pictures = 0;
@@ -37,6 +38,11 @@ COUNT = """
     window.requestAnimationFrame = (f) => { window.__frames++; return ask(f); };
     const timer = window.setTimeout.bind(window);
     window.setTimeout = (f, ms) => { window.__timers++; return timer(f, ms); };
+    const post = MessagePort.prototype.postMessage;
+    MessagePort.prototype.postMessage = function (...args) {
+      window.__timers++;
+      return post.apply(this, args);
+    };
     document.addEventListener('DOMContentLoaded', () => window.veqapp &&
         veqapp.addEventListener('frame', () => window.__pictures++));"""
 
