@@ -33,14 +33,13 @@ namespace {
   "  Y or N is typed.\n"
 
 #define VEQ_OPTIONS                                                                \
-  "Options:\n"                                                                     \
   "  --home     work in your home folder, where the report is then written (the\n" \
   "             desktop entry starts the program so)\n"                            \
   "  --help     show this help and exit\n"                                         \
   "  --version  show the version and exit\n"
 
 constexpr const char kTerminalHelp[] =
-    "Usage: veqapp [--home] [--help | --version]\n"
+    "Usage: veqapp [--home] [--colours MODE] [--help | --version]\n"
     "\n"
     "The VeQ Application Generator: apply to join the VeQ art group in a full-screen\n"
     "text-mode program, in the terminal it is started from (at least 80 x 20 cells).\n"
@@ -52,7 +51,17 @@ constexpr const char kTerminalHelp[] =
     "\n"
     "The report is written as VEQ.APP in the current directory; its full path is\n"
     "printed once the program has ended.\n"
-    "\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
+    "\n"
+    "Options:\n"
+    "  --colours MODE\n"
+    "             how colours are drawn, instead of what the terminal answers:\n"
+    "             direct   24-bit colour\n"
+    "             palette  the terminal's colours 0-15 set to the VGA's (put back\n"
+    "                      at the end); a fade changes only them\n"
+    "             256      the nearest of the 256 colours\n"
+    "             16       the nearest of the 16 standard colours\n"
+    "             The environment variable VEQAPP_COLOURS takes the same values.\n" VEQ_OPTIONS
+    "\n" VEQ_EXIT_STATUS;
 
 constexpr const char kWindowHelp[] =
     "Usage: veqapp-window [--home] [--help | --version]\n"
@@ -66,7 +75,19 @@ constexpr const char kWindowHelp[] =
     "\n"
     "The report is written as VEQ.APP in the current directory; its full path is\n"
     "printed on standard output once the program has ended.\n"
-    "\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
+    "\n"
+    "Options:\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
+
+bool ColourMode(const char* text) {
+  for (const char* mode : kColourModes)
+    if (std::strcmp(text, mode) == 0) return true;
+  return false;
+}
+
+int UsageError(const char* name, const char* what, const char* argument) {
+  std::fprintf(stderr, "%s: %s '%s'; try '%s --help'\n", name, what, argument, name);
+  return kExitUsage;
+}
 
 }  // namespace
 
@@ -87,17 +108,25 @@ int AnswerCommandLine(Program program, int argc, const char* const* argv, RunReq
   const char* name = ProgramName(program);
   bool help = false, version = false;
   for (int i = 0; i < argc; ++i) {
+    const char* colours = nullptr;
     if (std::strcmp(argv[i], "--home") == 0) {
       run.Home = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
       help = help || !version;
     } else if (std::strcmp(argv[i], "--version") == 0) {
       version = version || !help;
+    } else if (program == Program::Terminal && std::strcmp(argv[i], "--colours") == 0) {
+      if (i + 1 == argc) return UsageError(name, "a mode is needed after", argv[i]);
+      colours = argv[++i];
+    } else if (program == Program::Terminal && std::strncmp(argv[i], "--colours=", 10) == 0) {
+      colours = argv[i] + 10;
     } else {
-      std::fprintf(stderr, "%s: %s '%s'; try '%s --help'\n", name,
-                   argv[i][0] == '-' ? "unknown option" : "unexpected argument", argv[i], name);
-      return kExitUsage;
+      return UsageError(name, argv[i][0] == '-' ? "unknown option" : "unexpected argument",
+                        argv[i]);
     }
+    if (colours && !ColourMode(colours))
+      return UsageError(name, "--colours takes direct, palette, 256 or 16, not", colours);
+    if (colours) run.Colours = colours;
   }
   if (!help && !version) return -1;
   if (help)

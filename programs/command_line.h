@@ -18,7 +18,12 @@ const char* HelpText(Program program);
 // What the command line asks of a run.
 struct RunRequest {
   bool Home = false;  // --home: work in the user's home folder (the desktop entry's start)
+  // veqapp's --colours MODE (or --colours=MODE), one of kColourModes; nullptr when not given.
+  const char* Colours = nullptr;
 };
+
+// The colour modes veqapp can be told to use (--colours MODE, or VEQAPP_COLOURS).
+inline constexpr const char* kColourModes[] = {"direct", "palette", "256", "16"};
 
 // Answers the arguments (after the program's name): -1 when the program is to run, as run says;
 // else the exit code after printing the help (stdout, 0), the version (stdout, 0) or a usage

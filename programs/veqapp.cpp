@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   int answered = pc::AnswerCommandLine(pc::Program::Terminal, argc - 1, argv + 1, run);
   if (answered >= 0) return answered;
   if (run.Home) pc::EnterHomeFolder(pc::Program::Terminal);
-  const int code = terminal::RunInTerminal(VeqMain);
+  const int code = terminal::RunInTerminal(VeqMain, run.Colours);
   pc::TellCompletedFile();  // the terminal is the user's again
   return code;
 }

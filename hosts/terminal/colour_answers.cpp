@@ -90,4 +90,21 @@ ColourDepth ChooseDepth(const ColourAnswers& answers, ColourDepth guess) {
   return guess;
 }
 
+bool TakePaletteColour(const uint8_t* text, int length, PaletteEntry& entry) {
+  int at = 0, index = 0;
+  while (at < length && at < 3 && text[at] >= '0' && text[at] <= '9')
+    index = index * 10 + (text[at++] - '0');
+  if (at == 0 || at >= length || text[at] != ';' || index > 15) return false;
+  ++at;
+  const int size = length - at;
+  if (size <= 0 || size >= static_cast<int>(sizeof entry.Colour)) return false;
+  for (int i = 0; i < size; ++i) {
+    if (text[at + i] < 0x21 || text[at + i] > 0x7E || text[at + i] == ';') return false;
+    entry.Colour[i] = static_cast<char>(text[at + i]);
+  }
+  entry.Colour[size] = 0;
+  entry.Index = index;
+  return true;
+}
+
 }  // namespace terminal

@@ -27,4 +27,14 @@ void TakeRendition(ColourAnswers& answers, const uint8_t* text, int length);
 void TakeCapability(ColourAnswers& answers, bool known, const uint8_t* text, int length);
 ColourDepth ChooseDepth(const ColourAnswers& answers, ColourDepth guess);
 
+// One of the palette's first 16 entries as an OSC 4 reply gave it ("5;rgb:aaaa/0000/aaaa"):
+// its colour in the terminal's own notation, which OSC 4 takes back as it is.
+struct PaletteEntry {
+  int Index = -1;
+  char Colour[28] = "";
+};
+// False when the reply is not of an entry 0..15, or its colour is not plain printable text
+// short enough to be kept.
+bool TakePaletteColour(const uint8_t* text, int length, PaletteEntry& entry);
+
 }  // namespace terminal

@@ -145,7 +145,11 @@ uint64_t KeyDecoder::Deadline() const {
 void KeyDecoder::Expire(uint64_t now_micros, InputSink& sink) {
   if (state_ != State::Ground && now_micros >= last_byte_micros_ + kEscapeTimeoutMicros) {
     State was = state_;
-    EndSequence();
+    // A reply that ends in a lone ESC (rxvt-unicode's palette reply) is complete.
+    if (was == State::StringEscape)
+      FinishString(sink);
+    else
+      EndSequence();
     // An Esc inside pasted text is not a key; anything else held back is an unfinished
     // sequence, dropped whole.
     if (!paste_ && was == State::Escape) Emit(Key::Esc, KeyForm::Plain, 0, sink);
@@ -278,8 +282,12 @@ void KeyDecoder::Utf8Byte(uint8_t b, InputSink& sink) {
   utf8_ = (utf8_ << 6) | (b & 0x3F);
   if (--utf8_left_ > 0) return;
   EndSequence();
-  if (utf8_ >= utf8_min_ && utf8_ <= 0x10FFFF && (utf8_ < 0xD800 || utf8_ > 0xDFFF))
-    EmitText(utf8_, sink);
+  if (utf8_ < utf8_min_ || utf8_ > 0x10FFFF || (utf8_ >= 0xD800 && utf8_ <= 0xDFFF)) return;
+  if (eight_bit_meta_ && !paste_ && utf8_ <= 0xFF) {
+    FinishAltKey(static_cast<uint8_t>(utf8_ & 0x7F), sink);
+    return;
+  }
+  EmitText(utf8_, sink);
 }
 
 void KeyDecoder::EscapeByte(uint8_t b, InputSink& sink) {
@@ -410,6 +418,12 @@ void KeyDecoder::StringEscapeByte(uint8_t b, InputSink& sink) {
     FinishString(sink);
     return;
   }
+  // ESC ESC: rxvt-unicode ends its replies with a lone ESC; the second starts what follows.
+  if (b == 0x1B) {
+    FinishString(sink);
+    StartEscape(sink);
+    return;
+  }
   // ESC without '\': the string is broken; the ESC starts something new.
   EndSequence();
   StartEscape(sink);
@@ -523,6 +537,11 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
       sink.Reply(DecodedReply{ReplyKind::DeviceAttributes, 0, 0});
     else if (final_byte == 'y' && intermediate == '$' && n >= 2)
       sink.Reply(DecodedReply{ReplyKind::ModeReport, param(0, 0), param(1, 0)});
+    return;
+  }
+  if (marker == '>') {
+    if (final_byte == 'c' && intermediate == 0)
+      sink.Reply(DecodedReply{ReplyKind::SecondaryAttributes, param(1, 0), param(0, -1)});
     return;
   }
   if (marker || (intermediate && final_byte != '$')) return;

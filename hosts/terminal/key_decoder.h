@@ -42,11 +42,14 @@ struct DecodedMouse {
 
 enum class ReplyKind : uint8_t {
   DeviceAttributes,  // primary device attributes (the answer every terminal gives)
-  ModeReport,        // DECRPM: Mode, Value (0 unknown, 1 set, 2 reset, 3/4 permanent)
-  CursorStyle,       // DECRQSS for DECSCUSR: Value is the style, -1 when refused
-  Rendition,         // DECRQSS for SGR: Text is the reported rendition ("0;38:2::1:2:3")
-  Capability,        // XTGETTCAP: Value 1 known, 0 not; Text the hex name[=hex value] pairs
-  Colour,            // OSC 4: Text is what follows "4;" ("1;rgb:aaaa/0000/0000")
+  // Secondary device attributes: Value the terminal's kind (41 xterm, 83 GNU screen, 84 tmux,
+  // 85 rxvt-unicode, ...), Mode its version.
+  SecondaryAttributes,
+  ModeReport,   // DECRPM: Mode, Value (0 unknown, 1 set, 2 reset, 3/4 permanent)
+  CursorStyle,  // DECRQSS for DECSCUSR: Value is the style, -1 when refused
+  Rendition,    // DECRQSS for SGR: Text is the reported rendition ("0;38:2::1:2:3")
+  Capability,   // XTGETTCAP: Value 1 known, 0 not; Text the hex name[=hex value] pairs
+  Colour,       // OSC 4: Text is what follows "4;" ("1;rgb:aaaa/0000/0000")
 };
 
 struct DecodedReply {
@@ -82,6 +85,9 @@ class KeyDecoder {
   uint32_t PasteNumber() const { return paste_number_; }
   // Forgets everything held back and the button state (after the terminal was lost a while).
   void Reset();
+  // Alt arrives as the character's eighth bit (xterm's eightBitInput where metaSendsEscape
+  // cannot be set): U+0080..U+00FF are Alt with the character of their low seven bits.
+  void SetEightBitMeta(bool on) { eight_bit_meta_ = on; }
 
  private:
   enum class State : uint8_t {
@@ -137,6 +143,7 @@ class KeyDecoder {
   bool alt_ = false;       // ESC ESC [ ...: the sequence's key with Alt
   bool paste_ = false;     // inside a bracketed paste
   bool paste_cr_ = false;  // the last pasted byte was CR (CR LF is one Enter)
+  bool eight_bit_meta_ = false;
   uint32_t paste_number_ = 0;
   uint32_t emitted_ = 0;  // keys and mouse reports given so far
   uint8_t buttons_ = 0;

@@ -58,6 +58,17 @@ int AnsiColour(int pc_colour) {
   return (pc_colour & 8) | (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
 }
 
+constexpr char kHex[] = "0123456789abcdef";
+
+// rr, gg and bb of a colour in hex, with the separator between them.
+void AppendHex(uint32_t rgb, const char* separator, std::string& out) {
+  for (int shift : {16, 8, 0}) {
+    if (shift != 16) out += separator;
+    out.push_back(kHex[(rgb >> (shift + 4)) & 15]);
+    out.push_back(kHex[(rgb >> shift) & 15]);
+  }
+}
+
 int NumberLength(int n) {
   int len = 1;
   while (n >= 10) n /= 10, ++len;
@@ -147,6 +158,7 @@ void Renderer::Invalidate() {
   message_shown_ = false;
   cursor_known_ = visible_known_ = kind_known_ = false;
   palette_known_ = false;
+  cursor_colour_known_ = false;
   pen_.Valid = false;
   for (Shown& s : shown_) s.Valid = false;
 }
@@ -215,7 +227,11 @@ void Renderer::AppendColour(uint32_t code, bool background, std::string& out) co
       return;
     case ColourDepth::Ansi16: {
       int ansi = AnsiColour(static_cast<int>(code & 15));
-      AppendNumber((background ? 40 : 30) + (ansi & 8 ? 60 : 0) + (ansi & 7), out);
+      // The Linux console takes 90..97 as bold with 30..37, and 30..37 leave the bold on: there
+      // the intensity is set with each foreground.
+      if (LinuxConsole() && !background) out += ansi & 8 ? "1;" : "22;";
+      bool bright = (ansi & 8) && !LinuxConsole();
+      AppendNumber((background ? 40 : 30) + (bright ? 60 : 0) + (ansi & 7), out);
       return;
     }
   }
@@ -363,23 +379,37 @@ void Renderer::Scroll(int top, std::string& out) {
 }
 
 void Renderer::SetPalette(const Frame& frame, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
   for (int i = 0; i < 16; ++i) {
     uint32_t rgb = frame.Colours[i] & 0xFFFFFF;
     if (palette_known_ && palette_[i] == rgb) continue;
     palette_[i] = rgb;
+    if (LinuxConsole()) {  // ESC ] P, the entry as one hex digit, rrggbb
+      out += "\x1b]P";
+      out.push_back(kHex[AnsiColour(i)]);
+      AppendHex(rgb, "", out);
+      continue;
+    }
     // One entry a sequence: terminals that take several pairs in one differ in how many.
     out += "\x1b]4;";
     AppendNumber(AnsiColour(i), out);
     out += ";rgb:";
-    for (int shift : {16, 8, 0}) {
-      if (shift != 16) out.push_back('/');
-      out.push_back(kHex[(rgb >> (shift + 4)) & 15]);
-      out.push_back(kHex[(rgb >> shift) & 15]);
-    }
+    AppendHex(rgb, "/", out);
     out += "\x1b\\";
   }
   palette_known_ = true;
+}
+
+// The PC draws the cursor in its cell's foreground colour; terminals draw it in a colour of
+// their own (xterm's default is black), which may not show on the cell at all.
+void Renderer::CursorColourOf(const Frame& frame, std::string& out) {
+  int index = frame.CursorRow * kScreenColumns + frame.CursorColumn;
+  uint32_t rgb = frame.Colours[frame.Text[index * 2 + 1] & 15] & 0xFFFFFF;
+  if (cursor_colour_known_ && cursor_colour_ == rgb) return;
+  out += "\x1b]12;rgb:";
+  AppendHex(rgb, "/", out);
+  out += "\x1b\\";
+  cursor_colour_known_ = true;
+  cursor_colour_ = rgb;
 }
 
 void Renderer::Cursor(const Frame& frame, std::string& out) {
@@ -393,6 +423,7 @@ void Renderer::Cursor(const Frame& frame, std::string& out) {
     return;
   }
   MoveTo(OriginColumn() + frame.CursorColumn, OriginRow() + frame.CursorRow, out);
+  if (caps_.CursorColour) CursorColourOf(frame, out);
   if (!kind_known_ || kind_ != kind) {
     bool underline = kind == CursorKind::Underline;
     if (caps_.Cursor == CursorDialect::LinuxConsole)
@@ -407,97 +438,125 @@ void Renderer::Cursor(const Frame& frame, std::string& out) {
   visible_ = true;
 }
 
+void Renderer::MapColours(const Frame& frame, uint32_t colours[16]) const {
+  for (int i = 0; i < 16; ++i) {
+    uint32_t rgb = frame.Colours[i] & 0xFFFFFF;
+    colours[i] = caps_.Palette                              ? static_cast<uint32_t>(i)
+                 : caps_.Colours == ColourDepth::Direct     ? rgb
+                 : caps_.Colours == ColourDepth::Palette256 ? static_cast<uint32_t>(Nearest256(rgb))
+                                                            : static_cast<uint32_t>(Nearest16(rgb));
+  }
+}
+
+int Renderer::FindChanges(const Frame& frame, const uint32_t colours[16]) {
+  int count = 0;
+  for (int index = top_ * kScreenColumns; index < (top_ + ViewRows()) * kScreenColumns; ++index) {
+    uint8_t glyph = frame.Text[index * 2], attr = frame.Text[index * 2 + 1];
+    uint32_t fg = colours[attr & 15], bg = colours[(attr >> 4) & 7];
+    bool blink = attr & 0x80;
+    const Shown& s = shown_[index];
+    if (s.Valid && s.Glyph == glyph && s.Bg == bg &&
+        (Blank(glyph) || (s.Fg == fg && s.Blink == blink)))
+      continue;
+    changed_[count++] = index;
+  }
+  return count;
+}
+
+bool Renderer::QuietChange(int count) const {
+  if (count == 0) return true;
+  int first = changed_[0], last = changed_[count - 1];
+  if (last - first != count - 1 || first / kScreenColumns != last / kScreenColumns) return false;
+  return cursor_known_ && cursor_y_ == OriginRow() + first / kScreenColumns &&
+         cursor_x_ == OriginColumn() + first % kScreenColumns;
+}
+
+bool Renderer::Bridge(int index, int x, int y, std::string& out) {
+  // A short run of unchanged cells between the cursor and this cell may cost less to write
+  // again than a move, when they need no change of colours.
+  if (!cursor_known_ || cursor_y_ != y || cursor_x_ >= x || x - cursor_x_ > 8 || !pen_.Valid)
+    return false;
+  int cost = 0;
+  for (int gx = cursor_x_; gx < x; ++gx) {
+    const Shown& g = shown_[index - (x - gx)];
+    if (!g.Valid || g.Bg != pen_.Bg ||
+        !(Blank(g.Glyph) || (g.Fg == pen_.Fg && g.Blink == pen_.Blink)))
+      return false;
+    cost += Glyphs().Codes[g.Glyph].Length;
+  }
+  if (cost > MoveCost(x, y)) return false;
+  for (int gx = cursor_x_; gx < x; ++gx) {
+    int gi = index - (x - gx);
+    const Shown g = shown_[gi];
+    WriteCell(gi, g.Glyph, g.Fg, g.Bg, g.Blink, out);
+  }
+  return true;
+}
+
+void Renderer::DrawChanges(const Frame& frame, const uint32_t colours[16], int count,
+                           std::string& out) {
+  int origin_x = OriginColumn(), origin_y = OriginRow();
+  for (int k = 0; k < count; ++k) {
+    int index = changed_[k];
+    uint8_t glyph = frame.Text[index * 2], attr = frame.Text[index * 2 + 1];
+    int x = origin_x + index % kScreenColumns, y = origin_y + index / kScreenColumns;
+    if (!Bridge(index, x, y, out)) MoveTo(x, y, out);
+    WriteCell(index, glyph, colours[attr & 15], colours[(attr >> 4) & 7], attr & 0x80, out);
+  }
+}
+
+bool Renderer::DrawScreen(const Frame& frame, std::string& out) {
+  int top = view_.Top(ViewRows());
+  bool quiet = true;
+  if (full_) {
+    out += "\x1b[0m\x1b[2J";
+    full_ = false;
+    pen_.Valid = false;
+    cursor_known_ = false;
+    top_ = top;
+    quiet = false;
+  } else if (top != top_) {
+    Scroll(top, out);
+    quiet = false;
+  }
+  size_t before_palette = out.size();
+  if (caps_.Palette) SetPalette(frame, out);
+  quiet &= out.size() == before_palette;  // 16 colours that change together
+  uint32_t colours[16];
+  MapColours(frame, colours);
+  // While the cursor shows, drawing would drag it across the screen: hide it meanwhile where the
+  // terminal does not hold the picture back until the frame is complete, unless the change is
+  // quiet.
+  bool shown = visible_known_ && visible_;
+  size_t hide_at = out.size();
+  Margins(colours[0], out);
+  quiet &= out.size() == hide_at;
+  int count = FindChanges(frame, colours);
+  quiet &= QuietChange(count);
+  DrawChanges(frame, colours, count, out);
+  if (shown && !quiet && !caps_.SynchronizedUpdate && out.size() != hide_at) {
+    out.insert(hide_at, "\x1b[?25l");
+    visible_ = false;
+  }
+  Cursor(frame, out);
+  return quiet;
+}
+
 void Renderer::Render(const Frame& frame, std::string& out) {
   size_t start = out.size();
-  if (caps_.SynchronizedUpdate) out += "\x1b[?2026h";
-  size_t body = out.size();
-
   bool black = true;
   for (uint32_t c : frame.Colours) black &= (c & 0xFFFFFF) == 0;
   view_.Follow(frame.Text, CursorKindOf(frame) == CursorKind::Hidden ? -1 : frame.CursorRow, black);
 
-  if (TooSmall()) {
+  bool quiet = false;
+  if (TooSmall())
     RenderMessage(out);
-  } else {
-    int top = view_.Top(ViewRows());
-    if (full_) {
-      out += "\x1b[0m\x1b[2J";
-      full_ = false;
-      pen_.Valid = false;
-      cursor_known_ = false;
-      top_ = top;
-    } else if (top != top_) {
-      Scroll(top, out);
-    }
-    if (caps_.Palette) SetPalette(frame, out);
-    uint32_t colours[16];
-    for (int i = 0; i < 16; ++i) {
-      uint32_t rgb = frame.Colours[i] & 0xFFFFFF;
-      colours[i] = caps_.Palette                          ? static_cast<uint32_t>(i)
-                   : caps_.Colours == ColourDepth::Direct ? rgb
-                   : caps_.Colours == ColourDepth::Palette256
-                       ? static_cast<uint32_t>(Nearest256(rgb))
-                       : static_cast<uint32_t>(Nearest16(rgb));
-    }
-    // While the cursor shows, drawing would drag it across the screen: hide it meanwhile where
-    // the terminal does not hold the picture back until the frame is complete.
-    bool hide_while_drawing = !caps_.SynchronizedUpdate && visible_known_ && visible_;
-    size_t before_margins = out.size();
-    Margins(colours[0], out);
-    if (hide_while_drawing && out.size() != before_margins) {
-      out.insert(before_margins, "\x1b[?25l");
-      visible_ = false;
-      hide_while_drawing = false;
-    }
-    int origin_x = OriginColumn(), origin_y = OriginRow();
-    for (int row = top_; row < top_ + ViewRows(); ++row) {
-      for (int column = 0; column < kScreenColumns; ++column) {
-        int index = row * kScreenColumns + column;
-        uint8_t glyph = frame.Text[index * 2], attr = frame.Text[index * 2 + 1];
-        uint32_t fg = colours[attr & 15], bg = colours[(attr >> 4) & 7];
-        bool blink = attr & 0x80;
-        const Shown& s = shown_[index];
-        bool blank = Blank(glyph);
-        if (s.Valid && s.Glyph == glyph && s.Bg == bg &&
-            (blank || (s.Fg == fg && s.Blink == blink)))
-          continue;
-        if (hide_while_drawing) {
-          out += "\x1b[?25l";
-          visible_ = false;
-          hide_while_drawing = false;
-        }
-        int x = origin_x + column, y = origin_y + row;
-        // A short run of unchanged cells between the cursor and this cell may cost less to
-        // write again than a move, when they need no change of colours.
-        bool bridged = false;
-        if (cursor_known_ && cursor_y_ == y && cursor_x_ < x && x - cursor_x_ <= 8) {
-          int cost = 0;
-          bool fits = pen_.Valid;
-          for (int gx = cursor_x_; fits && gx < x; ++gx) {
-            const Shown& g = shown_[index - (x - gx)];
-            fits = g.Valid && g.Bg == pen_.Bg &&
-                   (Blank(g.Glyph) || (g.Fg == pen_.Fg && g.Blink == pen_.Blink));
-            cost += Glyphs().Codes[g.Glyph].Length;
-          }
-          if (fits && cost <= MoveCost(x, y)) {
-            for (int gx = cursor_x_; gx < x; ++gx) {
-              int gi = index - (x - gx);
-              const Shown g = shown_[gi];
-              WriteCell(gi, g.Glyph, g.Fg, g.Bg, g.Blink, out);
-            }
-            bridged = true;
-          }
-        }
-        if (!bridged) MoveTo(x, y, out);
-        WriteCell(index, glyph, fg, bg, blink, out);
-      }
-    }
-    Cursor(frame, out);
-  }
-
-  if (out.size() == body) {
-    out.resize(start);  // nothing changed: nothing at all to write
-  } else if (caps_.SynchronizedUpdate) {
+  else
+    quiet = DrawScreen(frame, out);
+  // The terminal holds the picture back until it is complete, where it can; a quiet change is
+  // written as it comes.
+  if (out.size() != start && caps_.SynchronizedUpdate && !quiet) {
+    out.insert(start, "\x1b[?2026h");
     out += "\x1b[?2026l";
   }
 }

@@ -30,9 +30,11 @@ struct Capabilities {
   CursorDialect Cursor = CursorDialect::Decscusr;
   bool SynchronizedUpdate = false;
   // Cells drawn in the terminal's palette entries 0..15, which are set to the DAC's colours
-  // (OSC 4): a fade redefines 16 colours instead of drawing the screen again. In place of
-  // 16 and 256 colours, where the terminal answers a palette query.
+  // (OSC 4, or the Linux console's own ESC ] P): a fade redefines 16 colours instead of drawing
+  // the screen again. In any depth, where the terminal answers a palette query.
   bool Palette = false;
+  // The cursor drawn in the colour of its cell's foreground, as the PC draws it (OSC 12).
+  bool CursorColour = false;
 };
 
 // One picture of the virtual PC's screen.
@@ -100,6 +102,19 @@ class Renderer {
     int Length;
   };
 
+  // The screen (not the size notice); true when the change is quiet: no more than one run of
+  // cells written from where the terminal's cursor stands, as a line editor writes, which needs
+  // neither the cursor hidden nor the frame held back meanwhile.
+  bool DrawScreen(const Frame& frame, std::string& out);
+  // The colour codes the attribute colours are drawn with in this mode.
+  void MapColours(const Frame& frame, uint32_t colours[16]) const;
+  // Fills changed_ with the cells of the view that differ from what the terminal shows.
+  int FindChanges(const Frame& frame, const uint32_t colours[16]);
+  bool QuietChange(int count) const;
+  void DrawChanges(const Frame& frame, const uint32_t colours[16], int count, std::string& out);
+  // Writes the unchanged cells between the cursor and cell (x, y) of index again when that costs
+  // no more than a move; true when it did.
+  bool Bridge(int index, int x, int y, std::string& out);
   void RenderMessage(std::string& out);
   // Brings the view to its new first row: the terminal scrolls, the rows that come in are drawn.
   void Scroll(int top, std::string& out);
@@ -114,6 +129,8 @@ class Renderer {
   void AppendColour(uint32_t code, bool background, std::string& out) const;
   void WriteCell(int index, uint8_t glyph, uint32_t fg, uint32_t bg, bool blink, std::string& out);
   void Cursor(const Frame& frame, std::string& out);
+  void CursorColourOf(const Frame& frame, std::string& out);
+  bool LinuxConsole() const { return caps_.Cursor == CursorDialect::LinuxConsole; }
   // Sets the palette entries whose colour the frame changes.
   void SetPalette(const Frame& frame, std::string& out);
 
@@ -136,6 +153,9 @@ class Renderer {
   CursorKind kind_ = CursorKind::Hidden;
   bool palette_known_ = false;
   uint32_t palette_[16] = {};  // the colours set in the terminal's palette, by PC colour
+  bool cursor_colour_known_ = false;
+  uint32_t cursor_colour_ = 0;
+  int changed_[kScreenColumns * kScreenRows];  // cell indices, by FindChanges
 };
 
 }  // namespace terminal

@@ -17,6 +17,7 @@
 #include "hosts/terminal/signals.h"
 #include "hosts/terminal/terminal_modes.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/display.h"
@@ -51,8 +52,26 @@ bool Contains(const char* text, const char* part) {
 
 }  // namespace
 
-TerminalInfo DetectTerminal(const char* term, const char* colorterm) {
+bool ParseColourChoice(const char* text, ColourChoice& choice) {
+  static constexpr struct {
+    const char* Name;
+    ColourChoice Choice;
+  } kChoices[] = {{"direct", ColourChoice::Direct},
+                  {"palette", ColourChoice::Palette},
+                  {"256", ColourChoice::Indexed256},
+                  {"16", ColourChoice::Ansi16}};
+  for (const auto& c : kChoices) {
+    if (text && std::strcmp(text, c.Name) == 0) {
+      choice = c.Choice;
+      return true;
+    }
+  }
+  return false;
+}
+
+TerminalInfo DetectTerminal(const char* term, const char* colorterm, const char* sty) {
   TerminalInfo info;
+  info.ScreenSession = sty && *sty && term && std::strncmp(term, "screen", 6) == 0;
   bool linux_console = term && std::strncmp(term, "linux", 5) == 0;
   bool direct = Contains(colorterm, "truecolor") || Contains(colorterm, "24bit") ||
                 Contains(term, "-direct") || Contains(term, "kitty") ||
@@ -102,6 +121,10 @@ struct TerminalHost::State {
   int CursorStyle = -1;
   ColourAnswers Colours;
   bool PaletteAnswered = false;
+  PaletteEntry Palette[16];  // the palette as the start found it, where it was read
+  int TerminalKind = -1;     // the secondary device attributes' kind, -1 when not answered
+  int MetaSendsEscape = 0;   // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
+  int EightBitInput = 0;     // ... and of its eightBitInput (1034)
   bool InputDelivered = false;
   bool SkipContinue = false;
 };
@@ -219,9 +242,14 @@ void TerminalHost::Reply(const DecodedReply& reply) {
       if (s.AttributesTook == 0)
         s.AttributesTook = std::max<uint64_t>(NowMicros() - s.AttributesAskedMicros, 1);
       return;
+    case ReplyKind::SecondaryAttributes:
+      s.TerminalKind = reply.Value;
+      return;
     case ReplyKind::ModeReport:
       if (reply.Mode == 2026) s.Synchronized = reply.Value == 1 || reply.Value == 2;
       if (reply.Mode == 25) s.CursorWasHidden = reply.Value == 2 || reply.Value == 4;
+      if (reply.Mode == 1036) s.MetaSendsEscape = reply.Value;
+      if (reply.Mode == 1034) s.EightBitInput = reply.Value;
       return;
     case ReplyKind::CursorStyle:
       s.CursorStyle = reply.Value;
@@ -232,9 +260,12 @@ void TerminalHost::Reply(const DecodedReply& reply) {
     case ReplyKind::Capability:
       TakeCapability(s.Colours, reply.Value == 1, reply.Text, reply.Length);
       return;
-    case ReplyKind::Colour:  // a palette entry: the palette can be read, and so set
+    case ReplyKind::Colour: {  // a palette entry: the palette can be read, and so set
       s.PaletteAnswered = true;
+      PaletteEntry entry;
+      if (TakePaletteColour(reply.Text, reply.Length, entry)) s.Palette[entry.Index] = entry;
       return;
+    }
   }
 }
 
@@ -405,6 +436,76 @@ void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_inpu
   if (!keep_input) s.EarlyCount = 0;
 }
 
+namespace {
+
+// The kinds of terminal the secondary device attributes name that are told apart here.
+constexpr int kGnuScreen = 83, kTmux = 84;
+
+}  // namespace
+
+// Palette or not, and the depth: what the terminal answers, unless the user says otherwise.
+void TerminalHost::ChooseColours() {
+  State& s = *s_;
+  Capabilities& caps = info_.Caps;
+  const bool linux_console = caps.Cursor == CursorDialect::LinuxConsole;
+  if (info_.Queries) caps.Colours = ChooseDepth(s.Colours, caps.Colours);
+  // tmux keeps 24-bit colour and shows it as well as its own terminal can, answering none of the
+  // colour queries; a change of its palette redraws the whole pane there, so it gets none.
+  const bool tmux = s.TerminalKind == kTmux;
+  if (tmux) caps.Colours = ColourDepth::Direct;
+  // Where the palette can be set, the DAC's colours are exact in any depth and a fade costs 16
+  // colours a step. The Linux console's palette cannot be read, but always set.
+  bool palette = linux_console || (s.PaletteAnswered && !tmux);
+  switch (info_.Colours) {
+    case ColourChoice::Auto:
+      break;
+    case ColourChoice::Direct:
+      caps.Colours = ColourDepth::Direct;
+      palette = false;
+      break;
+    case ColourChoice::Palette:
+      palette = true;
+      break;
+    case ColourChoice::Indexed256:
+      caps.Colours = ColourDepth::Palette256;
+      palette = false;
+      break;
+    case ColourChoice::Ansi16:
+      caps.Colours = ColourDepth::Ansi16;
+      palette = false;
+      break;
+  }
+  caps.Palette = palette;
+  if (!palette) return;
+  // Every way out puts the palette back: the reset, then each entry as it was read (for
+  // terminals that ignore the reset, such as mlterm). Restores play last first.
+  if (linux_console) {
+    RecordRestore("\x1b]R");
+    return;
+  }
+  for (int i = 15; i >= 0; --i) {
+    if (s.Palette[i].Index < 0) continue;
+    char set[48];
+    std::snprintf(set, sizeof set, "\x1b]4;%d;%s\x1b\\", i, s.Palette[i].Colour);
+    RecordRestore(set);
+  }
+  RecordRestore("\x1b]104\x1b\\");
+}
+
+// The modes the answers call for, beyond the colours.
+void TerminalHost::ChooseModes() {
+  State& s = *s_;
+  // GNU screen holds a lone Esc back while mouse reporting is on, and then gives it with the
+  // next key as Alt with that key: Esc, which every page needs, goes before the mouse there.
+  if (s.TerminalKind == kGnuScreen || (s.TerminalKind < 0 && info_.ScreenSession))
+    info_.Mouse = false;
+  // xterm: Alt as ESC and the key (metaSendsEscape), not as the key's eighth bit.
+  if (s.MetaSendsEscape == 2) SwitchOn("\x1b[?1036h", "\x1b[?1036l");
+  const bool escape_meta = s.MetaSendsEscape == 1 || s.MetaSendsEscape == 2;
+  decoder_.SetEightBitMeta(!escape_meta && (s.EightBitInput == 1 || s.EightBitInput == 3));
+  info_.Caps.CursorColour = info_.Queries;
+}
+
 bool TerminalHost::Start() {
   State& s = *s_;
   AwaitForeground(in_);  // started in the background: taken once in the foreground
@@ -412,32 +513,34 @@ bool TerminalHost::Start() {
   // The alternate screen first: a terminal that prints the queries it does not know prints
   // them there, and the user's own screen keeps nothing of them.
   SwitchOn("\x1b[?1049h", "\x1b[?1049l");
+  // A terminal without an alternate screen (GNU screen by default, the Linux console) keeps the
+  // last frame: it is cleared before the end's text.
+  RecordRestore("\x1b[H\x1b[2J");
   RecordRestore("\x1b[0m");
   if (info_.Queries) {
     // The window title, the one before it kept on the terminal's stack of titles.
     PushOn("\x1b[22;2t", "\x1b[23;2t");
     SwitchOn("\x1b]2;VeQ Application Generator\x1b\\", "");
-    // Synchronized update supported?  Cursor shown?  Its style?  A 24-bit rendition kept as
-    // set?  The capabilities RGB, Tc and colors?  Palette entry 0?  Then the device attributes,
-    // which every terminal answers, so that their reply says the others have come.
+    // Synchronized update supported?  Cursor shown?  Its style?  xterm's metaSendsEscape and
+    // eightBitInput?  A 24-bit rendition kept as set?  The capabilities RGB, Tc and colors?  The
+    // palette's first 16 entries?  What terminal?  Then the device attributes, which every
+    // terminal answers, so that their reply says the others have come.
     static const char kQueries[] =
-        "\x1b[?2026$p\x1b[?25$p\x1bP$q q\x1b\\"
+        "\x1b[?2026$p\x1b[?25$p\x1bP$q q\x1b\\\x1b[?1036$p\x1b[?1034$p"
         "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
         "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
-        "\x1b]4;0;?\x1b\\"
-        "\x1b[c";
+        "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\"
+        "\x1b]4;4;?\x1b\\\x1b]4;5;?\x1b\\\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\"
+        "\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
+        "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\"
+        "\x1b[>c\x1b[c";
     s.AttributesAskedMicros = NowMicros();
     WriteAll(out_, kQueries, sizeof kQueries - 1);
     AwaitDeviceAttributes(kQueryTimeoutMicros, true);
     info_.Caps.SynchronizedUpdate = s.Synchronized;
-    info_.Caps.Colours = ChooseDepth(s.Colours, info_.Caps.Colours);
-    // Fewer than 24-bit colours, but a palette that can be set: the DAC's colours exactly, and
-    // a fade that costs 16 colours a step. Every way out puts the terminal's palette back.
-    if (s.PaletteAnswered && info_.Caps.Colours != ColourDepth::Direct) {
-      info_.Caps.Palette = true;
-      RecordRestore("\x1b]104\x1b\\");
-    }
+    ChooseModes();
   }
+  ChooseColours();
   renderer_.Configure(info_.Caps);
 
   SwitchOn("\x1b[?25l", s.CursorWasHidden ? "" : "\x1b[?25h");
@@ -448,6 +551,7 @@ bool TerminalHost::Start() {
     std::snprintf(style, sizeof style, "\x1b[%d q", s.CursorStyle >= 0 ? s.CursorStyle : 0);
     RecordRestore(style);
   }
+  if (info_.Caps.CursorColour) RecordRestore("\x1b]112\x1b\\");
   SwitchOn("\x1b[?7l", "\x1b[?7h");        // no automatic wrap at the last column
   SwitchOn("\x1b[?2004h", "\x1b[?2004l");  // bracketed paste
   if (info_.Mouse)                         // buttons, motion with and without buttons, SGR encoding
@@ -495,8 +599,15 @@ void TerminalHost::Finish(bool print_final_screen) {
   WriteAll(out_, lines, keep);
 }
 
-int RunInTerminal(void (*entry)()) {
+int RunInTerminal(void (*entry)(), const char* colours) {
   const char* term = std::getenv("TERM");
+  ColourChoice choice = ColourChoice::Auto;
+  const char* asked = colours ? colours : std::getenv("VEQAPP_COLOURS");
+  if (asked && *asked && !ParseColourChoice(asked, choice)) {
+    std::fprintf(stderr, "veqapp: %s '%s' is not one of direct, palette, 256, 16\n",
+                 colours ? "--colours" : "VEQAPP_COLOURS", asked);
+    return pc::kExitUsage;
+  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("veqapp: this program needs a terminal: its input and output must both be one.\n",
                stderr);
@@ -509,7 +620,8 @@ int RunInTerminal(void (*entry)()) {
                  term && *term ? "this terminal (TERM=dumb)" : "a terminal without TERM set");
     return 1;
   }
-  TerminalInfo info = DetectTerminal(term, std::getenv("COLORTERM"));
+  TerminalInfo info = DetectTerminal(term, std::getenv("COLORTERM"), std::getenv("STY"));
+  info.Colours = choice;
   auto host = std::make_unique<TerminalHost>(STDIN_FILENO, STDOUT_FILENO, info);
   if (!InstallSignalHandlers() || !host->Start()) {
     RestoreTerminal();
@@ -517,7 +629,7 @@ int RunInTerminal(void (*entry)()) {
     return 1;
   }
   pc::MachineConfig config;
-  config.MousePresent = info.Mouse;
+  config.MousePresent = host->Info().Mouse;
   config.VgaDisplayQueries = false;  // no loadable font: the attribute pointer
   int code = pc::RunProgram(*host, config, entry);
   bool normal_end = host->EndSignal() == 0 && host->ErrorNumber() == 0;

@@ -18,13 +18,21 @@
 
 namespace terminal {
 
+// The colours the user asks for (--colours, VEQAPP_COLOURS), or Auto: as the terminal answers.
+enum class ColourChoice : uint8_t { Auto, Direct, Palette, Indexed256, Ansi16 };
+// "direct", "palette", "256" or "16"; false for anything else.
+bool ParseColourChoice(const char* text, ColourChoice& choice);
+
 // What the environment tells about the terminal.
 struct TerminalInfo {
   Capabilities Caps;
   bool Mouse = true;    // xterm mouse reporting
   bool Queries = true;  // answers DECRQM / DECRQSS / DA (not the Linux console: it would print)
+  // Started inside GNU screen (STY set, TERM screen...), for when screen does not say so.
+  bool ScreenSession = false;
+  ColourChoice Colours = ColourChoice::Auto;
 };
-TerminalInfo DetectTerminal(const char* term, const char* colorterm);
+TerminalInfo DetectTerminal(const char* term, const char* colorterm, const char* sty = nullptr);
 
 // The terminal's settings as the start found them and as the end restores them.
 class TerminalHost final : public pc::Host, private InputSink {
@@ -50,6 +58,8 @@ class TerminalHost final : public pc::Host, private InputSink {
   // The signal that ended the program, or 0.
   int EndSignal() const { return end_signal_; }
   uint64_t BytesWritten() const { return bytes_written_; }
+  // What the terminal turned out to be, once started.
+  const TerminalInfo& Info() const { return info_; }
 
  private:
   void Key(const DecodedKey& key) override;
@@ -67,6 +77,9 @@ class TerminalHost final : public pc::Host, private InputSink {
   bool Write(const std::string& bytes);  // false when the terminal did not take it all
   // Reads and drops input until the terminal answers a device-attributes query (or time-out).
   void AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_input);
+  // From the answers to the start's queries: colours, palette, mouse, Alt.
+  void ChooseColours();
+  void ChooseModes();
 
   struct State;
   std::unique_ptr<State> s_;
@@ -83,7 +96,8 @@ class TerminalHost final : public pc::Host, private InputSink {
 
 // The whole life of a terminal program: checks that it runs in a terminal (else a message and
 // exit code 1, nothing changed), takes the terminal, runs entry on the virtual PC and gives the
-// terminal back. Returns the exit code.
-int RunInTerminal(void (*entry)());
+// terminal back. Returns the exit code. colours is the --colours value, or nullptr: then
+// VEQAPP_COLOURS, if set, says it (a value that is none of the modes is a usage error).
+int RunInTerminal(void (*entry)(), const char* colours = nullptr);
 
 }  // namespace terminal

@@ -14,7 +14,9 @@
 namespace terminal {
 namespace {
 
-constexpr int kMaxModes = 16;
+// Room for the modes and for one record per palette entry read at the start (put back one by
+// one, for terminals that do not take the palette's reset).
+constexpr int kMaxModes = 40;
 constexpr size_t kMaxSequence = 48;
 // How long a write waits for a terminal that takes no output: in normal running, and once the
 // program is ending all writes together (a terminal that has stopped reading must not keep it

@@ -35,6 +35,15 @@ const Case kCases[] = {
     {"EmptyArgument", {""}, Answer::UsageError, "''"},
 };
 
+// veqapp alone takes --colours, with one of its modes.
+const Case kTerminalCases[] = {
+    {"ColoursThenHelp", {"--colours", "palette", "--help"}, Answer::Help},
+    {"ColoursJoinedThenVersion", {"--colours=16", "--version"}, Answer::Version},
+    {"ColoursUnknownMode", {"--colours", "24bit", "--help"}, Answer::UsageError, "24bit"},
+    {"ColoursWithoutMode", {"--colours"}, Answer::UsageError, "--colours"},
+    {"ColoursJoinedEmpty", {"--colours="}, Answer::UsageError, "''"},
+};
+
 struct ProgramCase {
   std::string Program;  // its name
   std::string Path;
@@ -43,8 +52,18 @@ struct ProgramCase {
 
 std::vector<ProgramCase> AllCases() {
   std::vector<ProgramCase> all;
-  for (const auto& [name, path] : BuiltPrograms())
+  for (const auto& [name, path] : BuiltPrograms()) {
     for (const Case& c : kCases) all.push_back({name, path, c});
+    for (const Case& t : kTerminalCases) {
+      // For the window, the same arguments are a usage error that names --colours.
+      Case c = t;
+      if (name != "veqapp") {
+        c.Expected = Answer::UsageError;
+        c.Named = t.Args[0].c_str();
+      }
+      all.push_back({name, path, c});
+    }
+  }
   return all;
 }
 
@@ -57,7 +76,11 @@ TEST_P(CommandLine, AnswersWithoutTerminalOrDisplay) {
     case Answer::Help:
       EXPECT_EQ(run.ExitCode, 0);
       EXPECT_EQ(run.Err, "");
-      EXPECT_EQ(run.Out.rfind("Usage: " + p.Program + " [--home] [--help | --version]\n", 0), 0u)
+      EXPECT_EQ(run.Out.rfind("Usage: " + p.Program + " [--home]" +
+                                  (p.Program == "veqapp" ? " [--colours MODE]" : "") +
+                                  " [--help | --version]\n",
+                              0),
+                0u)
           << run.Out;
       for (const char* part : {"Keys:", "VEQ.APP", "--home", "--version", "Exit status:", "128+N"})
         EXPECT_NE(run.Out.find(part), std::string::npos) << part << " missing in\n" << run.Out;

@@ -46,7 +46,7 @@ TEST(ManPages, ExitStatusIsTheHelpsAndTheVersionIsTheProjects) {
 // Every environment variable a program reads is in its page's ENVIRONMENT.
 TEST(ManPages, EnvironmentNamesWhatTheProgramReads) {
   const std::map<std::string, std::vector<std::string>> read = {
-      {"veqapp", {"TERM", "COLORTERM", "HOME"}},
+      {"veqapp", {"TERM", "COLORTERM", "VEQAPP_COLOURS", "STY", "HOME"}},
       {"veqapp-window",
        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "VEQAPP_VERBOSE", "HOME"}},
   };

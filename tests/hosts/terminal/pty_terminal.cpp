@@ -519,6 +519,23 @@ struct termios PtyTerminal::Settings() const {
   return t;
 }
 
+bool PalettePutBack(const std::string& output) {
+  size_t reset = output.rfind("\x1b]104\x1b\\");
+  if (reset == std::string::npos) return false;
+  int entries = 0;
+  for (size_t at = output.find("\x1b]4;", reset); at != std::string::npos;
+       at = output.find("\x1b]4;", at + 1)) {
+    unsigned n = 0, r = 0, g = 0, b = 0;
+    char end[3] = "";
+    if (std::sscanf(output.c_str() + at, "\x1b]4;%u;rgb:%4x/%4x/%4x%2c", &n, &r, &g, &b, end) !=
+            5 ||
+        std::string(end, 2) != "\x1b\\" || n != static_cast<unsigned>(entries))
+      return false;
+    ++entries;
+  }
+  return entries == 0 || entries == 16;
+}
+
 bool SameSettings(const struct termios& a, const struct termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;

@@ -151,6 +151,11 @@ class PtyTerminal {
   bool own_directory_ = false;
 };
 
+// Whether the program's output ends with the palette put back: a reset (OSC 104) after the last
+// colour the frames set, then at most the entries as the terminal gave them (its own notation,
+// rgb:rrrr/gggg/bbbb), the 16 of them or none.
+bool PalettePutBack(const std::string& output);
+
 // The terminal's line settings that matter to a user, equal or not.
 bool SameSettings(const struct termios& a, const struct termios& b);
 

@@ -330,7 +330,7 @@ TEST_P(ColourDepthByAsking, ChoosesTheDepthTheTerminalAnswers) {
   const ColourCase& c = GetParam();
   const std::string rendition = "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\";
   const std::string rgb = "\x1bP+q524742\x1b\\", tc = "\x1bP+q5463\x1b\\";
-  const std::string colors = "\x1bP+q636f6c6f7273\x1b\\";
+  const std::string colors = "\x1bP+q636f6c6f7273\x1b\\", da2 = "\x1b[>c";
   PtyOptions options;
   options.Term = c.Term;
   options.ColorTerm = c.ColorTerm;
@@ -340,6 +340,7 @@ TEST_P(ColourDepthByAsking, ChoosesTheDepthTheTerminalAnswers) {
     const std::string& q = query == "rendition" ? rendition
                            : query == "RGB"     ? rgb
                            : query == "Tc"      ? tc
+                           : query == "DA2"     ? da2
                                                 : colors;
     options.Answers.push_back({q, reply});
   }
@@ -414,12 +415,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    {{"rendition", "\x1bP0$r\x1b\\"}, {"RGB", "\x1bP0+r524742\x1b\\"}},
                    "256"},
-        // Debian's xterm: its palette can be read, but 24-bit colour is kept as set.
+        // Debian's xterm keeps 24-bit colour as set, and its palette can be read: the palette,
+        // for fades of 16 colours a step.
         ColourCase{"xterm_direct_with_palette",
                    "xterm",
                    "",
                    {{"rendition", "\x1bP1$r0;38:2::1:2:3m\x1b\\"}},
-                   "24-bit",
+                   "palette",
                    true},
         // The same xterm without direct colour reports the rendition mapped, with colons.
         ColourCase{"xterm_mapped_with_palette",
@@ -429,7 +431,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "palette",
                    true},
         ColourCase{"only_the_palette_answered", "xterm-256color", "", {}, "palette", true},
-        ColourCase{"palette_but_truecolor_announced", "xterm", "truecolor", {}, "24-bit", true}),
+        ColourCase{"palette_and_truecolor_announced", "xterm", "truecolor", {}, "palette", true},
+        // tmux answers none of the colour queries but keeps 24-bit colour; its palette is left
+        // alone, as a change of it redraws the whole pane.
+        ColourCase{"tmux_by_its_attributes",
+                   "tmux-256color",
+                   "",
+                   {{"rendition", "\x1bP0$r\x1b\\"}, {"DA2", "\x1b[>84;0;0c"}},
+                   "24-bit",
+                   true}),
     [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.Name); });
 
 // In 16 colours a fade is seen: white goes through light grey and dark grey to black and back.
@@ -493,11 +503,15 @@ TEST_P(PaletteFade, RedefinesThePaletteInsteadOfRepainting) {
   EXPECT_EQ(screen.find("8;2;"), std::string::npos);
   // What came after the screen was drawn: palette entries, and hardly anything else.
   // White (entry 15, the last one set) changes at every step: a step ends with it.
+  // The cursor's colour (OSC 12) follows its cell's, at most once a step.
   std::string fade = out.substr(out.find("\x1b]4;", drawn)), rest;
-  int steps = 0;
+  int steps = 0, cursor_colours = 0;
   size_t step_start = 0, largest_step = 0;
   for (size_t at = 0; at < fade.size();) {
-    if (fade.compare(at, 4, "\x1b]4;") == 0) {
+    if (fade.compare(at, 5, "\x1b]12;") == 0) {
+      ++cursor_colours;
+      at = fade.find("\x1b\\", at) + 2;
+    } else if (fade.compare(at, 4, "\x1b]4;") == 0) {
       size_t end = fade.find("\x1b\\", at);
       ASSERT_NE(end, std::string::npos);
       bool white = fade.compare(at, 7, "\x1b]4;15;") == 0;
@@ -515,6 +529,7 @@ TEST_P(PaletteFade, RedefinesThePaletteInsteadOfRepainting) {
   EXPECT_GE(steps, 60);
   EXPECT_LE(largest_step, 1024u);
   EXPECT_LT(rest.size(), 200u) << "not a repaint";
+  EXPECT_LE(cursor_colours, steps + 2);
   // The terminal showed the levels, and white again at the end.
   EXPECT_GE(seen.size(), 20u);
   EXPECT_EQ(p.T().Cell(0, 14).Fg, 0xFFFFFFu);
@@ -568,9 +583,7 @@ TEST_P(ExitPath, PutsTheTitleAndThePaletteBack) {
   EXPECT_LT(push, out.find("\x1b]2;VeQ Application Generator"));
   ASSERT_NE(pop, std::string::npos);
   EXPECT_GT(pop, out.rfind("\x1b]2;"));
-  size_t reset = out.rfind("\x1b]104\x1b\\");
-  ASSERT_NE(reset, std::string::npos);
-  EXPECT_GT(reset, out.rfind("\x1b]4;"));
+  EXPECT_TRUE(PalettePutBack(out));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(p.T().PaletteColour(i), initial[i]) << i;
   EXPECT_FALSE(p.T().AltScreen());
 }

@@ -344,7 +344,7 @@ TEST(VeqappPalette, ShowsTheDacColoursExactlyThroughThePalette) {
   EXPECT_NE(screen.find("\x1b]4;"), std::string::npos);
   app.Signal(SIGTERM);
   EXPECT_EQ(app.WaitExit(), 128 + SIGTERM);
-  EXPECT_GT(app.Output().rfind("\x1b]104\x1b\\"), app.Output().rfind("\x1b]4;"));
+  EXPECT_TRUE(PalettePutBack(app.Output()));
 }
 
 // A terminal of 16 colours that answers none of the colour questions (xterm's TERM, no
