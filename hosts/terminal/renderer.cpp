@@ -175,6 +175,10 @@ Renderer::Move Renderer::MoveBytes(int column, int row) const {
       put('\r');
       return m;
     }
+    if (column == cursor_x_ - 1) {  // a backspace
+      put('\b');
+      return m;
+    }
     int distance = column > cursor_x_ ? column - cursor_x_ : cursor_x_ - column;
     if (NumberLength(distance) + 3 <= NumberLength(row + 1) + NumberLength(column + 1) + 4) {
       put('\x1b');
@@ -467,8 +471,10 @@ bool Renderer::QuietChange(int count) const {
   if (count == 0) return true;
   int first = changed_[0], last = changed_[count - 1];
   if (last - first != count - 1 || first / kScreenColumns != last / kScreenColumns) return false;
+  // From the cursor, or from the cell left of it (a backspace).
+  int x = OriginColumn() + first % kScreenColumns;
   return cursor_known_ && cursor_y_ == OriginRow() + first / kScreenColumns &&
-         cursor_x_ == OriginColumn() + first % kScreenColumns;
+         (cursor_x_ == x || cursor_x_ == x + 1);
 }
 
 bool Renderer::Bridge(int index, int x, int y, std::string& out) {

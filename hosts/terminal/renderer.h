@@ -103,8 +103,8 @@ class Renderer {
   };
 
   // The screen (not the size notice); true when the change is quiet: no more than one run of
-  // cells written from where the terminal's cursor stands, as a line editor writes, which needs
-  // neither the cursor hidden nor the frame held back meanwhile.
+  // cells written from where the terminal's cursor stands (or the cell left of it), as a line
+  // editor writes, which needs neither the cursor hidden nor the frame held back meanwhile.
   bool DrawScreen(const Frame& frame, std::string& out);
   // The colour codes the attribute colours are drawn with in this mode.
   void MapColours(const Frame& frame, uint32_t colours[16]) const;

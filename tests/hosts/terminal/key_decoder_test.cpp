@@ -320,6 +320,42 @@ TEST(KeyDecoder, RepliesToTheQueries) {
   EXPECT_TRUE(r.Keys.empty());
 }
 
+// rxvt-unicode ends its palette reply with ESC alone, the device attributes right after it.
+TEST(KeyDecoder, AReplyEndedByALoneEscIsRead) {
+  Recorder r = Decode("\x1b]4;0;rgb:0000/0000/0000\x1b\x1b[?1;2c");
+  ASSERT_EQ(r.Replies.size(), 2u);
+  EXPECT_EQ(r.Replies[0].Kind, ReplyKind::Colour);
+  EXPECT_EQ(r.Replies[1].Kind, ReplyKind::DeviceAttributes);
+  EXPECT_TRUE(r.Keys.empty());
+  // As the last thing read, the lone ESC ends it at the time-out, and is no Esc key.
+  Recorder last = Decode("\x1b]4;7;rgb:aaaa/aaaa/aaaa\x1b");
+  ASSERT_EQ(last.Replies.size(), 1u);
+  EXPECT_EQ(last.Replies[0].Kind, ReplyKind::Colour);
+  EXPECT_EQ(last.Pairs(), "");
+}
+
+TEST(KeyDecoder, SecondaryAttributesNameTheTerminal) {
+  Recorder r = Decode("\x1b[>83;40800;0c\x1b[>84;0;0c");
+  ASSERT_EQ(r.Replies.size(), 2u);
+  EXPECT_EQ(r.Replies[0].Kind, ReplyKind::SecondaryAttributes);
+  EXPECT_EQ(r.Replies[0].Value, 83);  // GNU screen
+  EXPECT_EQ(r.Replies[0].Mode, 40800);
+  EXPECT_EQ(r.Replies[1].Value, 84);  // tmux
+  EXPECT_TRUE(r.Keys.empty());
+}
+
+// xterm's eightBitInput: Alt+D as "\u00e4" (d with the eighth bit), Alt+Enter as U+008D.
+TEST(KeyDecoder, EightBitAltWhereTheTerminalSendsIt) {
+  const std::string bytes = "\xc3\xa4\xc2\x8d\xc3\xb1";
+  KeyDecoder decoder;
+  decoder.SetEightBitMeta(true);
+  Recorder r;
+  decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1000, r);
+  EXPECT_EQ(r.Pairs(), "0/32 0/28 0/16");  // Alt+D, Alt+Enter, Alt+Q
+  // Elsewhere the same bytes are text the fields refuse.
+  EXPECT_EQ(Decode(bytes).Pairs(), "127/0 127/0 127/0");
+}
+
 TEST(KeyDecoder, ModifiersBecomeShiftFlags) {
   Recorder r = Decode("\x1b[1;2A\x1b[1;5C\x1b[1;3P\x03");
   ASSERT_EQ(r.Keys.size(), 4u);

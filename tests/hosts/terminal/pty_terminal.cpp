@@ -39,6 +39,8 @@ void AppendUtf8(char32_t c, std::string& out) {
 PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& options)
     : answer_(options.AnswerQueries),
       palette_queries_(options.PaletteQueries),
+      palette_reset_(options.PaletteReset),
+      linux_(options.LinuxConsole),
       answers_(options.Answers),
       answers_delay_ms_(options.AnswersDelayMs) {
   directory_ = options.Directory;
@@ -50,7 +52,7 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
   vt_ = vterm_new(options.Rows, options.Columns);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, options.AltScreen ? 1 : 0);
   callbacks_.settermprop = OnTermProp;
   callbacks_.bell = OnBell;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -58,6 +60,8 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
   vterm_output_set_callback(vt_, OnOutput, this);
   VTermState* state = vterm_obtain_state(vt_);
   for (int i = 0; i < 16; ++i) vterm_state_get_palette_color(state, i, &initial_palette_[i]);
+  if (linux_) vterm_state_set_bold_highbright(state, 1);
+  vterm_input_write(vt_, options.Before.data(), options.Before.size());
   fallbacks_.osc = OnOsc;
   vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
 
@@ -190,7 +194,16 @@ int PtyTerminal::OnOsc(const char* command, size_t length, void* user) {
   };
   size_t at = 0;
   std::string number = next(at);
+  if (number == "12") {
+    self->cursor_colour_ = text.substr(at);
+    return 1;
+  }
+  if (number == "112") {
+    self->cursor_colour_.clear();
+    return 1;
+  }
   if (number == "104") {
+    if (!self->palette_reset_) return 1;
     bool any = false;
     while (at <= text.size()) {
       int n = std::atoi(next(at).c_str());
@@ -216,8 +229,18 @@ int PtyTerminal::OnOsc(const char* command, size_t length, void* user) {
       self->WriteMaster(reply, std::strlen(reply));
       continue;
     }
-    unsigned r = 0, g = 0, b = 0;
-    if (std::sscanf(spec.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) != 3) continue;
+    // rgb:r/g/b with 1 to 4 hex digits a component, as X11 reads it: the top byte counts.
+    unsigned rgb[3] = {};
+    char digits[3][8] = {};
+    if (std::sscanf(spec.c_str(), "rgb:%4[0-9a-fA-F]/%4[0-9a-fA-F]/%4[0-9a-fA-F]", digits[0],
+                    digits[1], digits[2]) != 3)
+      continue;
+    for (int i = 0; i < 3; ++i) {
+      unsigned value = static_cast<unsigned>(std::strtoul(digits[i], nullptr, 16));
+      size_t length = std::strlen(digits[i]);
+      rgb[i] = length == 1 ? value * 17 : length == 2 ? value : value >> (4 * (length - 2));
+    }
+    unsigned r = rgb[0], g = rgb[1], b = rgb[2];
     VTermColor colour;
     vterm_color_rgb(&colour, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
                     static_cast<uint8_t>(b));
@@ -334,11 +357,47 @@ void PtyTerminal::Pump(int ms) {
   }
 }
 
+void PtyTerminal::TakeLinuxPalette() {
+  std::string all = pending_, kept;
+  VTermState* state = vterm_obtain_state(vt_);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] != '\x1b' || (i + 1 < all.size() && all[i + 1] != ']') ||
+        (i + 2 < all.size() && all[i + 2] != 'P' && all[i + 2] != 'R')) {
+      kept.push_back(all[i]);
+      continue;
+    }
+    size_t need = i + 2 < all.size() && all[i + 2] == 'R' ? 3 : 10;
+    if (i + need > all.size()) {  // the rest comes with the next bytes
+      linux_pending_ = all.substr(i);
+      break;
+    }
+    if (need == 3) {
+      for (int n = 0; n < 16; ++n) vterm_state_set_palette_color(state, n, &initial_palette_[n]);
+    } else {
+      unsigned n = 0, r = 0, g = 0, b = 0;
+      if (std::sscanf(all.substr(i + 3, 7).c_str(), "%1x%2x%2x%2x", &n, &r, &g, &b) == 4) {
+        VTermColor colour;
+        vterm_color_rgb(&colour, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                        static_cast<uint8_t>(b));
+        vterm_state_set_palette_color(state, static_cast<int>(n), &colour);
+      }
+    }
+    i += need - 1;
+  }
+  pending_ = kept;
+}
+
 void PtyTerminal::Feed(const char* bytes, size_t len) {
   // libvterm 0.1.4 misreads a UTF-8 character split over two writes (it shows two replacement
   // characters and moves on by one cell too many); a terminal must not, so the harness hands it
   // whole characters only.
   pending_.append(bytes, len);
+  if (linux_) {
+    // What was held back of a palette sequence came before these bytes.
+    pending_.insert(pending_.size() - len, linux_pending_);
+    linux_pending_.clear();
+    TakeLinuxPalette();
+  }
   size_t whole = pending_.size();
   for (size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
     uint8_t b = static_cast<uint8_t>(pending_[pending_.size() - back]);

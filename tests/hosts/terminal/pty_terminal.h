@@ -31,6 +31,13 @@ struct PtyOptions {
   // Those answers come this long after their query, as over a slow link.
   int AnswersDelayMs = 0;
   std::vector<std::pair<std::string, std::string>> Environment;  // more variables to set
+  std::string Before;        // what the terminal shows before the program starts (a prompt)
+  bool AltScreen = true;     // false: as GNU screen by default, no alternate screen
+  bool PaletteReset = true;  // false: OSC 104 is ignored, as mlterm ignores it
+  // The Linux console's palette sequences (ESC ] P n rrggbb sets entry n, ESC ] R resets them
+  // all), which libvterm does not know, are carried out on its palette and taken out of the
+  // stream; bold makes colours 0-7 bright, as there.
+  bool LinuxConsole = false;
 };
 
 struct ShownCell {
@@ -97,6 +104,8 @@ class PtyTerminal {
   const std::string& Title() const { return title_; }  // the window title (OSC 0 or 2)
   // Colour n (0..15) of the terminal's palette now, as 0xRRGGBB.
   uint32_t PaletteColour(int n) const;
+  // The cursor's colour as OSC 12 set it ("rgb:..."), "" when it is the terminal's own.
+  const std::string& CursorColour() const { return cursor_colour_; }
 
   // --- the pty ---
   struct termios Settings() const;  // the terminal's line settings now
@@ -112,6 +121,8 @@ class PtyTerminal {
 
  private:
   void Feed(const char* bytes, size_t len);
+  // Carries out and takes out the Linux console's palette sequences of pending_ (those complete).
+  void TakeLinuxPalette();
   void AnswerNewOutput();
   void SendDueAnswers();
   void OpenSlave();
@@ -135,7 +146,9 @@ class PtyTerminal {
   VTermScreenCallbacks callbacks_{};
   VTermParserCallbacks fallbacks_{};
   VTermColor initial_palette_[16] = {};
-  bool answer_ = true, palette_queries_ = false;
+  bool answer_ = true, palette_queries_ = false, palette_reset_ = true, linux_ = false;
+  std::string cursor_colour_;
+  std::string linux_pending_;  // the start of a Linux palette sequence whose rest has not come
   std::string title_;
   bool cursor_visible_ = true, cursor_blink_ = true, alt_screen_ = false;
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;

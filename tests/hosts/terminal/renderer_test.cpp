@@ -462,5 +462,41 @@ TEST(RendererDialects, SynchronizedUpdateWrapsAFrame) {
   EXPECT_EQ(out, "");
 }
 
+// A letter typed in a field: the cell at the cursor changes and the cursor moves on by one. The
+// letter is written where the terminal's cursor stands, which ends where the new cursor is:
+// nothing else is needed, neither the cursor hidden meanwhile nor a held-back frame. Any other
+// change hides the cursor while it is drawn (or holds the frame back).
+TEST(RendererDialects, ALetterAtTheCursorIsWrittenAlone) {
+  for (bool synchronized : {false, true}) {
+    Renderer r;
+    r.Configure({ColourDepth::Direct, CursorDialect::Decscusr, synchronized});
+    Frame f = MakeFrame('_', 0x1F);
+    f.CursorColumn = 10;
+    f.CursorRow = 5;
+    f.CursorStart = 14;  // an underline
+    f.CursorEnd = 15;
+    std::string out;
+    r.Render(f, out);
+    Put(f, 10, 5, 'W', 0x1F);
+    f.CursorColumn = 11;
+    out.clear();
+    r.Render(f, out);
+    EXPECT_EQ(out, "W") << synchronized;
+    // Backspace: the letter goes, the cursor back, as a line editor does it.
+    Put(f, 10, 5, '_', 0x1F);
+    f.CursorColumn = 10;
+    out.clear();
+    r.Render(f, out);
+    EXPECT_EQ(out, "\b_\b") << synchronized;
+    // A cell away from the cursor.
+    Put(f, 40, 20, 'x', 0x1F);
+    out.clear();
+    r.Render(f, out);
+    EXPECT_EQ(out, synchronized ? "\x1b[?2026h\x1b[21;41Hx\x1b[6;11H\x1b[?2026l"
+                                : "\x1b[?25l\x1b[21;41Hx\x1b[6;11H\x1b[?25h")
+        << synchronized;
+  }
+}
+
 }  // namespace
 }  // namespace terminal

@@ -299,6 +299,59 @@ TEST_F(Veqapp, QuitLeavesTheCreditLineAndTheTerminalAsItWas) {
   EXPECT_EQ(app_.Output().find("written to"), std::string::npos);
 }
 
+// GNU screen as it comes: no alternate screen (its altscreen is off), its own answers. The last
+// frame stays on the terminal's one screen; the final text comes once, not printed over it.
+TEST(VeqappInGnuScreen, WithoutAnAlternateScreenTheCreditLineStandsOnce) {
+  headless::Options o;
+  o.Mouse = false;  // inside screen the mouse is not used
+  o.VgaDisplayQueries = false;
+  headless::Session session(VeqMain, o);
+  PtyOptions options;
+  options.Term = "screen";  // 16 colours: the terminal's own, so only the text is compared
+  options.ColorTerm = "";
+  options.AltScreen = false;
+  options.Before = "$ veqapp\r\n";  // started from a shell: the cursor below its prompt
+  options.AnswerQueries = false;
+  options.Answers = {{"\x1b[>c", "\x1b[>83;40800;0c"}, {"\x1b[c", "\x1b[?1;2c"}};
+  PtyTerminal app(VEQAPP_PATH, options);
+  auto shows = [&](const char* text) {
+    return app.WaitFor([&] { return app.Screen().find(text) != std::string::npos; }, 20000);
+  };
+  ASSERT_TRUE(shows("1\u00b79\u00b79\u00b74")) << app.Screen();
+  app.WaitQuiet(300);
+  app.Send(" ");
+  ASSERT_TRUE(shows("About VeQ")) << app.Screen();
+  app.WaitQuiet(500);
+  app.Send("\x1b");  // a lone Esc: QUiT
+  session.Advance(8000);
+  session.Key("Space");
+  session.Advance(3000);
+  session.Key("Esc");
+  ASSERT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(app.WaitExit(), 0) << app.Screen();
+  app.Pump(50);
+  std::string credit = session.RowText(1);
+  credit.erase(credit.find_last_not_of(' ') + 1);
+  ASSERT_FALSE(credit.empty());
+  int rows = 0;
+  for (int row = 0; row < 25; ++row) rows += app.RowText(row).find(credit) != std::string::npos;
+  EXPECT_EQ(rows, 1) << app.Screen();
+}
+
+// --colours reaches the terminal: 256 colours asked for in a 24-bit terminal.
+TEST(VeqappColours, TheModeAskedForOnTheCommandLine) {
+  PtyOptions options;
+  options.Args = {"--colours", "256"};
+  PtyTerminal app(VEQAPP_PATH, options);
+  ASSERT_TRUE(app.WaitFor(
+      [&] { return app.Screen().find("1\u00b79\u00b79\u00b74") != std::string::npos; }, 20000))
+      << app.Screen();
+  const std::string& out = app.Output();
+  std::string screen = out.substr(out.find("\x1b[c"));
+  EXPECT_NE(screen.find("8;5;"), std::string::npos);
+  EXPECT_EQ(screen.find("8;2;"), std::string::npos);
+}
+
 TEST_F(Veqapp, TerminateAtTheMainMenuRestoresTheTerminal) {
   ToMainMenu();
   app_.Signal(SIGTERM);
