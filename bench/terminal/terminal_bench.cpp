@@ -5,7 +5,9 @@
 //     apart), and the smallest output that redraws the cells whose look changes (a blank's
 //     foreground and a full block's background do not show);
 //   - bytes written for one step of a fade, in 24-bit, 256 and 16 colours and in the terminal's
-//     palette;
+//     palette (in 256 colours and in 24-bit);
+//   - bytes of a whole session in each mode: the start to the main menu, a fade step, a
+//     keystroke;
 //   - bytes for a highlight change and for a keystroke in a field, in 25 rows and in a view of
 //     24;
 //   - the fade's real duration on the terminal host, from the fader's call (its first wait for
@@ -277,6 +279,11 @@ ColourMode ModeOf(int mode) {
       m.Options.Term = "xterm-256color";
       m.Options.PaletteQueries = true;
       break;
+    case 4:  // a 24-bit terminal that answers the palette query too, as xterm does
+      m = {"24-bit with palette", {ColourDepth::Direct}, {}};
+      m.Caps.Palette = true;
+      m.Options.PaletteQueries = true;
+      break;
     default:
       break;
   }
@@ -337,7 +344,7 @@ void FadeStepBytesByMode(benchmark::State& state) {
   }
 }
 BENCHMARK(FadeStepBytesByMode)
-    ->ArgsProduct({{0, 1, 2, 3}, {25, 24}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {25, 24}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -402,6 +409,54 @@ void ViewChangeBytes(benchmark::State& state) {
   }
 }
 BENCHMARK(ViewChangeBytes)->Arg(25)->Arg(24)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The real program in a terminal that answers as each mode needs: the bytes from the start to
+// the main menu (the start-up lines, the title's fade in, the key, the fade out, the menu's
+// fade in), per step of the About page's fades, and per letter typed into the first field of a
+// form. 24-bit without the palette is what a 24-bit terminal that does not answer the palette
+// query gets, and what every 24-bit terminal got before the palette was used there.
+void SessionBytesByMode(benchmark::State& state) {
+  ColourMode mode = ModeOf(static_cast<int>(state.range(0)));
+  state.SetLabel(mode.Name);
+  for (auto _ : state) {
+    PtyTerminal t(VEQAPP_PATH, mode.Options);
+    if (!ToMainMenu(t)) {
+      state.SkipWithError("the main menu did not appear");
+      return;
+    }
+    state.counters["kib_title_to_main_menu"] = static_cast<double>(t.Output().size()) / 1024.0;
+    t.ClearOutput();
+    t.Send("\r");  // About: a fade out and a fade in
+    if (!t.WaitFor([&] { return t.Screen().find("About VeQ") == std::string::npos; }, 20000)) {
+      state.SkipWithError("the About page did not appear");
+      return;
+    }
+    t.WaitQuiet(500);
+    state.counters["bytes_per_fade_step"] = static_cast<double>(t.Output().size()) / 128.0;
+    t.Send("\x1b");  // back to the main menu, then Apply and the first position's form
+    t.WaitQuiet(800);
+    t.Send("\x1b[B\r");
+    t.WaitQuiet(800);
+    t.Send("\r");
+    t.WaitQuiet(1500);
+    size_t letters = 0, total = 0, largest = 0;
+    for (const char* letter : {"W", "i", "l", "m", "a"}) {
+      t.ClearOutput();
+      t.Send(letter);
+      t.WaitQuiet(200);
+      total += t.Output().size();
+      largest = std::max(largest, t.Output().size());
+      ++letters;
+    }
+    if (t.Screen().find("Wilma") == std::string::npos) {
+      state.SkipWithError("the letters did not reach a field");
+      return;
+    }
+    state.counters["bytes_per_keystroke"] = static_cast<double>(total) / letters;
+    state.counters["bytes_largest_keystroke"] = static_cast<double>(largest);
+  }
+}
+BENCHMARK(SessionBytesByMode)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void FadeDuration(benchmark::State& state) {
   for (auto _ : state) {
