@@ -504,7 +504,8 @@ void TerminalHost::ChooseModes() {
   if (s.MetaSendsEscape == 2) SwitchOn("\x1b[?1036h", "\x1b[?1036l");
   const bool escape_meta = s.MetaSendsEscape == 1 || s.MetaSendsEscape == 2;
   decoder_.SetEightBitMeta(!escape_meta && (s.EightBitInput == 1 || s.EightBitInput == 3));
-  info_.Caps.CursorColour = info_.Queries;
+  // The cursor in its cell's colour (OSC 12), where sequences of that kind are understood.
+  info_.Caps.CursorColour = true;
 }
 
 bool TerminalHost::Start() {
