@@ -510,54 +510,54 @@ int KeyDecoder::ParseParams(int* params, int max, char* marker) const {
 }
 
 void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
-  int p[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  CsiParams p = {{-1, -1, -1, -1, -1, -1, -1, -1}, 0};
   char marker = 0;
-  int n = ParseParams(p, 8, &marker);
+  p.Count = ParseParams(p.Values, 8, &marker);
   uint8_t intermediate = 0;
   for (int i = 0; i < len_; ++i)
     if (seq_[i] >= 0x20 && seq_[i] <= 0x2F) intermediate = seq_[i];
   bool alt = alt_;
   EndSequence();
-  auto param = [&](int i, int fallback) { return i < n && p[i] >= 0 ? p[i] : fallback; };
-  int mods = param(1, 1) - 1;
+  int mods = p.Get(1, 1) - 1;
   if (mods < 0 || mods > 255) mods = 0;
   if (alt) mods |= kModAlt;
 
-  auto special = [&](Key key, int m) {
-    if (!paste_) Emit(key, FormOf(m), ShiftFlags(m), sink);
-  };
-
-  if (marker == '<') {
-    if ((final_byte == 'M' || final_byte == 'm') && n >= 3 && intermediate == 0 && !paste_)
-      EmitMouse(param(0, 0), param(1, 0), param(2, 0), final_byte == 'm', sink);
-    return;
-  }
-  if (marker == '?') {
-    if (final_byte == 'c' && intermediate == 0)
-      sink.Reply(DecodedReply{ReplyKind::DeviceAttributes, 0, 0});
-    else if (final_byte == 'y' && intermediate == '$' && n >= 2)
-      sink.Reply(DecodedReply{ReplyKind::ModeReport, param(0, 0), param(1, 0)});
-    return;
-  }
-  if (marker == '>') {
-    if (final_byte == 'c' && intermediate == 0)
-      sink.Reply(DecodedReply{ReplyKind::SecondaryAttributes, param(1, 0), param(0, -1)});
-    return;
-  }
+  if (FinishMarkedCsi(marker, final_byte, intermediate, p, sink)) return;
   if (marker || (intermediate && final_byte != '$')) return;
-
-  if (final_byte == '~' && param(0, 0) == 200) {
+  if (final_byte == '~' && p.Get(0, 0) == 200) {
     paste_ = true;
     paste_cr_ = false;
     ++paste_number_;
     return;
   }
-  if (final_byte == '~' && param(0, 0) == 201) {
+  if (final_byte == '~' && p.Get(0, 0) == 201) {
     paste_ = false;
     return;
   }
-  if (paste_) return;
+  if (!paste_) FinishCsiKey(final_byte, p, mods, sink);
+}
 
+bool KeyDecoder::FinishMarkedCsi(char marker, uint8_t final_byte, uint8_t intermediate,
+                                 const CsiParams& p, InputSink& sink) {
+  if (marker == '<') {
+    if ((final_byte == 'M' || final_byte == 'm') && p.Count >= 3 && intermediate == 0 && !paste_)
+      EmitMouse(p.Get(0, 0), p.Get(1, 0), p.Get(2, 0), final_byte == 'm', sink);
+  } else if (marker == '?') {
+    if (final_byte == 'c' && intermediate == 0)
+      sink.Reply(DecodedReply{ReplyKind::DeviceAttributes, 0, 0});
+    else if (final_byte == 'y' && intermediate == '$' && p.Count >= 2)
+      sink.Reply(DecodedReply{ReplyKind::ModeReport, p.Get(0, 0), p.Get(1, 0)});
+  } else if (marker == '>') {
+    if (final_byte == 'c' && intermediate == 0)
+      sink.Reply(DecodedReply{ReplyKind::SecondaryAttributes, p.Get(1, 0), p.Get(0, -1)});
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void KeyDecoder::FinishCsiKey(uint8_t final_byte, const CsiParams& p, int mods, InputSink& sink) {
+  auto special = [&](Key key, int m) { Emit(key, FormOf(m), ShiftFlags(m), sink); };
   switch (final_byte) {
     case 'A':
     case 'B':
@@ -584,9 +584,9 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
     case '$':
     case '^':
     case '@': {
-      int number = param(0, 0);
+      int number = p.Get(0, 0);
       if (final_byte == '~' && number == 27) {  // xterm's modifyOtherKeys: 27;mods;code~
-        CodedKey(param(2, -1), mods, sink);
+        CodedKey(p.Get(2, -1), mods, sink);
         return;
       }
       if (final_byte == '$') mods |= kModShift;
@@ -599,7 +599,7 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
       return;
     }
     case 'u':  // a key by its character code with modifiers (kitty)
-      CodedKey(param(0, -1), mods, sink);
+      CodedKey(p.Get(0, -1), mods, sink);
       return;
     default:
       return;  // focus reports and anything unknown: dropped

@@ -118,6 +118,19 @@ class KeyDecoder {
   void StartEscape(InputSink& sink);
   void EndSequence();
   void FinishCsi(uint8_t final_byte, InputSink& sink);
+  // A CSI sequence's parameters, as parsed.
+  struct CsiParams {
+    int Values[8];
+    int Count;
+    int Get(int i, int fallback) const {
+      return i < Count && Values[i] >= 0 ? Values[i] : fallback;
+    }
+  };
+  // A CSI sequence with a private marker: a mouse report or a reply; false for any other.
+  bool FinishMarkedCsi(char marker, uint8_t final_byte, uint8_t intermediate, const CsiParams& p,
+                       InputSink& sink);
+  // A CSI sequence that is a key, with xterm's modifiers.
+  void FinishCsiKey(uint8_t final_byte, const CsiParams& p, int mods, InputSink& sink);
   void FinishSs3(uint8_t final_byte, InputSink& sink);
   void FinishString(InputSink& sink);
   void FinishX10Mouse(uint8_t, InputSink& sink);

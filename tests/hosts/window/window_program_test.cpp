@@ -191,6 +191,8 @@ bool AllBlack(const Image& image) {
   return !image.Pixels.empty();
 }
 
+struct TitleToMenuFades;
+
 class WindowProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -237,6 +239,10 @@ class WindowProgramTest : public ::testing::Test {
         [](const Snapshot& t) { return MatchingCells(t, MainMenuScreen) > 1900 && FadedIn(t); }, s,
         "the main menu");
   }
+
+  // Runs the program on OpenGL with its vsync so, from the title page to the main menu, and
+  // reads the two fades back from the log of presents.
+  void MeasureFades(const char* vsync, TitleToMenuFades& fades);
 
   VirtualDisplay display_;
   std::unique_ptr<WindowProgram> program_;
@@ -361,106 +367,112 @@ struct TitleToMenuFades {
 // or k (in), so the first and last visible steps are the largest component minus one frame
 // apart. A loaded machine can hold the program up past a retrace now and then, so a run that
 // misses is tried again, up to three times.
+void WindowProgramTest::MeasureFades(const char* vsync, TitleToMenuFades& fades) {
+  ProgramOptions options;
+  options.Display = display_.Name();
+  options.RenderDriver = "opengl";
+  options.Environment = {std::string("SDL_RENDER_VSYNC=") + vsync};
+  program_ = std::make_unique<WindowProgram>(options);
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  fades.Title = PaletteOf(s.State);
+  ASSERT_TRUE(program_->Command("presents").starts_with("presents"));
+  std::vector<Presented> log;
+  const auto black_at = [&log] {
+    return std::find_if(log.begin(), log.end(), [](const Presented& p) { return p.Level == 0; });
+  };
+  // The key is sent again only while no picture darker than the title has come: once the
+  // fade has begun, a second Return would go on past the main menu.
+  const auto dimmed = [&log, &fades] {
+    return std::any_of(log.begin(), log.end(),
+                       [&fades](const Presented& p) { return p.Level < fades.Title.Level; });
+  };
+  for (int attempt = 0; attempt < 3 && !dimmed(); ++attempt) {
+    ASSERT_EQ(program_->Command("key Return"), "ok");
+    for (int waited = 0; waited < 4000 && !dimmed(); waited += 100) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+      log.insert(log.end(), more.begin(), more.end());
+    }
+  }
+  // Then black, or the fade in: a machine loaded enough to present less often than the PC
+  // steps may show no black picture between the two, and the run misses.
+  const auto brightening = [&log, &fades] {
+    uint32_t darkest = fades.Title.Level;
+    for (const Presented& p : log) {
+      if (p.Level > darkest && darkest < fades.Title.Level) return true;
+      darkest = std::min(darkest, p.Level);
+    }
+    return false;
+  };
+  for (int waited = 0; waited < 30000 && dimmed() && black_at() == log.end() && !brightening();
+       waited += 100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+    log.insert(log.end(), more.begin(), more.end());
+  }
+  ASSERT_TRUE(dimmed()) << "no fade out";
+  // Black, then as long again as a fade takes and more.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+  log.insert(log.end(), more.begin(), more.end());
+  ASSERT_TRUE(ToMainMenu(s));
+  fades.Menu = PaletteOf(s.State);
+  if (black_at() != log.end()) {
+    fades.Out = SpanOf(log, 0, fades.Title.Level, 0);
+    fades.In = SpanOf(log, static_cast<size_t>(black_at() - log.begin()), 0, fades.Menu.Level);
+  }
+  fades.Ok = true;
+  program_->Send("close");
+  EXPECT_EQ(program_->WaitExit(), 1);
+}
+
+// 2 % of a fade's 64 frames.
+constexpr double kFadeFrameMicros = 1e6 / 70.087, kFadeTolerance = 0.02 * 64 * kFadeFrameMicros;
+
+// Both fades took as many frames of the PC as their steps, and came on the window in as long,
+// a picture at most one display refresh late, seen step by step; with expectations that say
+// which missed where `expect` is set.
+bool FadesOnTime(const TitleToMenuFades& fades, bool expect) {
+  const struct {
+    const char* Name;
+    FadeSpan Span;
+    int Largest;
+  } each[] = {{"out", fades.Out, fades.Title.Largest}, {"in", fades.In, fades.Menu.Largest}};
+  bool on_time = true;
+  for (const auto& fade : each) {
+    const double frames = static_cast<double>(fade.Span.Frames) - (fade.Largest - 1);
+    const double micros =
+        static_cast<double>(fade.Span.Micros) - (fade.Largest - 1) * kFadeFrameMicros;
+    on_time = on_time && std::abs(frames) <= 1 &&
+              std::abs(micros) <= kFadeTolerance + kFadeFrameMicros && fade.Span.Presents >= 8;
+    if (!expect) continue;
+    SCOPED_TRACE(fade.Name);
+    EXPECT_NEAR(static_cast<double>(fade.Span.Frames), fade.Largest - 1, 1.0);
+    EXPECT_NEAR(static_cast<double>(fade.Span.Micros), (fade.Largest - 1) * kFadeFrameMicros,
+                kFadeTolerance + kFadeFrameMicros);
+    EXPECT_GE(fade.Span.Presents, 8) << "the fade is seen step by step";
+  }
+  return on_time;
+}
+
 TEST_F(WindowProgramTest, FadesKeepThePcsTimeWithVsyncOnAndOff) {
 #ifdef VEQ_SANITIZE
   GTEST_SKIP() << "the sanitizers slow every frame many times over: the optimised build keeps "
                   "the time";
 #endif
-  // 2 % of a fade's 64 frames.
-  const double frame_micros = 1e6 / 70.087, tolerance = 0.02 * 64 * frame_micros;
-  const auto measure = [this](const char* vsync, TitleToMenuFades& fades) {
-    ProgramOptions options;
-    options.Display = display_.Name();
-    options.RenderDriver = "opengl";
-    options.Environment = {std::string("SDL_RENDER_VSYNC=") + vsync};
-    program_ = std::make_unique<WindowProgram>(options);
-    Snapshot s;
-    ASSERT_TRUE(ToTitle(s));
-    fades.Title = PaletteOf(s.State);
-    ASSERT_TRUE(program_->Command("presents").starts_with("presents"));
-    std::vector<Presented> log;
-    const auto black_at = [&log] {
-      return std::find_if(log.begin(), log.end(), [](const Presented& p) { return p.Level == 0; });
-    };
-    // The key is sent again only while no picture darker than the title has come: once the
-    // fade has begun, a second Return would go on past the main menu.
-    const auto dimmed = [&log, &fades] {
-      return std::any_of(log.begin(), log.end(),
-                         [&fades](const Presented& p) { return p.Level < fades.Title.Level; });
-    };
-    for (int attempt = 0; attempt < 3 && !dimmed(); ++attempt) {
-      ASSERT_EQ(program_->Command("key Return"), "ok");
-      for (int waited = 0; waited < 4000 && !dimmed(); waited += 100) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
-        log.insert(log.end(), more.begin(), more.end());
-      }
-    }
-    // Then black, or the fade in: a machine loaded enough to present less often than the PC
-    // steps may show no black picture between the two, and the run misses.
-    const auto brightening = [&log, &fades] {
-      uint32_t darkest = fades.Title.Level;
-      for (const Presented& p : log) {
-        if (p.Level > darkest && darkest < fades.Title.Level) return true;
-        darkest = std::min(darkest, p.Level);
-      }
-      return false;
-    };
-    for (int waited = 0; waited < 30000 && dimmed() && black_at() == log.end() && !brightening();
-         waited += 100) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
-      log.insert(log.end(), more.begin(), more.end());
-    }
-    ASSERT_TRUE(dimmed()) << "no fade out";
-    // Black, then as long again as a fade takes and more.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
-    log.insert(log.end(), more.begin(), more.end());
-    ASSERT_TRUE(ToMainMenu(s));
-    fades.Menu = PaletteOf(s.State);
-    if (black_at() != log.end()) {
-      fades.Out = SpanOf(log, 0, fades.Title.Level, 0);
-      fades.In = SpanOf(log, static_cast<size_t>(black_at() - log.begin()), 0, fades.Menu.Level);
-    }
-    fades.Ok = true;
-    program_->Send("close");
-    EXPECT_EQ(program_->WaitExit(), 1);
-  };
   for (const char* vsync : {"1", "0"}) {
     SCOPED_TRACE(std::string("SDL_RENDER_VSYNC=") + vsync);
     for (int run = 1; run <= 3; ++run) {
       TitleToMenuFades fades;
-      measure(vsync, fades);
+      MeasureFades(vsync, fades);
       ASSERT_TRUE(fades.Ok);
       ASSERT_GT(fades.Title.Largest, 32);
       ASSERT_GT(fades.Menu.Largest, 32);
       if (run < 3 && !(fades.Out.Found && fades.In.Found)) continue;
       ASSERT_TRUE(fades.Out.Found) << "no black picture between the fades";
       ASSERT_TRUE(fades.In.Found);
-      const struct {
-        const char* Name;
-        FadeSpan Span;
-        int Largest;
-      } each[] = {{"out", fades.Out, fades.Title.Largest}, {"in", fades.In, fades.Menu.Largest}};
-      bool on_time = true;
-      for (const auto& fade : each) {
-        const double frames = static_cast<double>(fade.Span.Frames) - (fade.Largest - 1);
-        const double micros =
-            static_cast<double>(fade.Span.Micros) - (fade.Largest - 1) * frame_micros;
-        // A picture comes at most one display refresh late.
-        on_time = on_time && std::abs(frames) <= 1 &&
-                  std::abs(micros) <= tolerance + frame_micros && fade.Span.Presents >= 8;
-      }
-      if (on_time) break;
-      if (run < 3) continue;
-      for (const auto& fade : each) {
-        SCOPED_TRACE(fade.Name);
-        EXPECT_NEAR(static_cast<double>(fade.Span.Frames), fade.Largest - 1, 1.0);
-        EXPECT_NEAR(static_cast<double>(fade.Span.Micros), (fade.Largest - 1) * frame_micros,
-                    tolerance + frame_micros);
-        EXPECT_GE(fade.Span.Presents, 8) << "the fade is seen step by step";
-      }
+      if (FadesOnTime(fades, run == 3)) break;
     }
   }
 }
