@@ -18,7 +18,6 @@
 
 namespace pc {
 
-
 struct TextFile {
   char Name[80] = {};             // the name bound by AssignFile ("VEQ.APP")
   char Path[kFilePathSize] = {};  // where it is: Name within the machine's directory
