@@ -440,7 +440,7 @@ void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_inpu
 namespace {
 
 // The kinds of terminal the secondary device attributes name that are told apart here.
-constexpr int kGnuScreen = 83, kTmux = 84;
+constexpr int kXterm = 41, kGnuScreen = 83, kTmux = 84;
 
 }  // namespace
 
@@ -454,9 +454,13 @@ void TerminalHost::ChooseColours() {
   // colour queries; a change of its palette redraws the whole pane there, so it gets none.
   const bool tmux = s.TerminalKind == kTmux;
   if (tmux) caps.Colours = ColourDepth::Direct;
+  // xterm (by its secondary attributes) answers the palette query but draws no cell again when
+  // an entry changes: a page drawn while the screen is faded out would stay black. It fades in
+  // its colours without the palette.
+  const bool xterm = s.TerminalKind == kXterm;
   // Where the palette can be set, the DAC's colours are exact in any depth and a fade costs 16
   // colours a step. The Linux console's palette cannot be read, but always set.
-  bool palette = linux_console || (s.PaletteAnswered && !tmux);
+  bool palette = linux_console || (s.PaletteAnswered && !tmux && !xterm);
   switch (info_.Colours) {
     case ColourChoice::Auto:
       break;

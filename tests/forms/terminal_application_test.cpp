@@ -161,6 +161,11 @@ TEST_P(SignalDuringTheWrite, LeavesNoTemporaryFileAndTheOldReport) {
   terminal_test::PtyOptions options;
   options.Directory = dir.string();
   options.Environment = {{"LD_PRELOAD", VEQ_SLOW_FSYNC_PATH}, {"VEQ_FSYNC_BEGUN", begun.string()}};
+#ifdef VEQ_SANITIZE
+  // The sanitizers' run-time would come after the preloaded library, which it refuses unless
+  // told that this order is meant.
+  options.Environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
+#endif
   {
     PtyTerminal t(VEQAPP_PATH, options);
     ASSERT_NO_FATAL_FAILURE(OpenAnsiArtistForm(t));

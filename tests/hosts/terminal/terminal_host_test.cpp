@@ -380,13 +380,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    {{"rendition", "\x1bP0$r\x1b\\"}, {"RGB", "\x1bP0+r524742\x1b\\"}},
                    "256"},
-        // Debian's xterm keeps 24-bit colour as set, and its palette can be read: the palette,
-        // for fades of 16 colours a step.
+        // A terminal that keeps 24-bit colour as set, its palette read and its kind not told:
+        // the palette, for fades of 16 colours a step.
         ColourCase{"xterm_direct_with_palette",
                    "xterm",
                    "",
                    {{"rendition", "\x1bP1$r0;38:2::1:2:3m\x1b\\"}},
                    "palette",
+                   true},
+        // xterm itself, told by its secondary attributes, draws no cell again when a palette
+        // entry changes (a page drawn faded out stays black): its colours without the palette.
+        ColourCase{"xterm_by_its_attributes_without_palette",
+                   "xterm",
+                   "",
+                   {{"rendition", "\x1bP1$r0;38:2::1:2:3m\x1b\\"}, {"DA2", "\x1b[>41;379;0c"}},
+                   "24-bit",
+                   true},
+        ColourCase{"xterm_by_its_attributes_mapped_without_palette",
+                   "xterm",
+                   "truecolor",
+                   {{"rendition", "\x1bP1$r0;38:5:16m\x1b\\"}, {"DA2", "\x1b[>41;379;0c"}},
+                   "256",
                    true},
         // The same xterm without direct colour reports the rendition mapped, with colons.
         ColourCase{"xterm_mapped_with_palette",

@@ -1067,6 +1067,10 @@ TEST(WindowProgramLosingItsWindow, EndsWithOne) {
 // draws into (that of its largest picture) back instead of drawing into the whole of it, which
 // would cost gigabytes, and draws again once the window is an ordinary size, with either renderer.
 TEST(WindowProgramResizedByAnotherClient, KeepsItsDrawingBounded) {
+#ifdef VEQ_SANITIZE
+  GTEST_SKIP() << "under the sanitizers the window system's own buffer for the huge window (4 GB "
+                  "of shadowed memory) outlasts the wait: the optimised build shows the bound";
+#endif
   const std::string kTitle = "VeQ Application Generator";
   for (const char* renderer : {"software", "opengl"}) {
     SCOPED_TRACE(renderer);
