@@ -32,6 +32,9 @@ struct MachineConfig {
   // For tests: the host is never let sleep. A poll that finds nothing new waits only as long as
   // one pass of a polling loop takes, as the same loop on a machine that never sleeps.
   bool NeverSleeps = false;
+  // The folder every completed report is delivered into under a new name of its own
+  // (platform/delivery.h), an absolute path; none: the report is VEQ.APP in Directory.
+  const char* DeliverTo = nullptr;
 };
 
 // Thrown by EndProgram and by a failed file check; caught by RunProgram.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/delivery.h"
 #include "platform/file_store.h"
 #include "platform/machine_state.h"
 
@@ -132,8 +133,15 @@ void CloseFile(TextFile& file) {
   if (!file.Open) return;
   file.Open = false;
   if (Failed()) return;
-  const detail::StoreResult stored = detail::StoreText(file.Path, file.Text, file.Length);
-  if (stored.Error == 0) return NoteCompleted(file);
+  // Into the delivery folder where the machine has one: under a new name, which the applicant
+  // is not told.
+  const char* folder = detail::M().Config.DeliverTo;
+  const detail::StoreResult stored = folder ? DeliverText(folder, file.Text, file.Length)
+                                            : detail::StoreText(file.Path, file.Text, file.Length);
+  if (stored.Error == 0) {
+    if (!folder) NoteCompleted(file);
+    return;
+  }
   Fail(file, stored.Doing, stored.Error);
   KeepElsewhere(file);
 }

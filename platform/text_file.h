@@ -8,6 +8,9 @@
 // run-time error report and the DOS error number as exit status. A report that could not be put
 // where it belongs is kept in a new private file in the user's home folder (or the temporary
 // folder), which the error report names.
+//
+// Where the machine delivers its reports into a folder (platform/delivery.h), the report goes
+// there instead, under a new name.
 #pragma once
 
 #include <cstdint>

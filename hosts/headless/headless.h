@@ -115,6 +115,7 @@ struct Options {
   // a polling loop, as on a machine that never sleeps (for comparing a sleeping host with it).
   bool NeverSleeps = false;
   pc::HostDate Date{1994, 6, 15, 3};  // Wednesday 15 June 1994
+  const char* DeliverTo = nullptr;    // the delivery folder (platform/delivery.h), if any
 };
 
 struct CursorInfo {

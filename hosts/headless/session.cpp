@@ -90,7 +90,8 @@ void Session::ProgramThread() {
                           {.MousePresent = options_.Mouse,
                            .VgaDisplayQueries = options_.VgaDisplayQueries,
                            .Directory = directory_.c_str(),
-                           .NeverSleeps = options_.NeverSleeps},
+                           .NeverSleeps = options_.NeverSleeps,
+                           .DeliverTo = options_.DeliverTo},
                           entry_);
   } catch (const SessionAbort&) {
     code = -1;

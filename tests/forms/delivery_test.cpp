@@ -1,0 +1,202 @@
+// Reports delivered into a folder: each whole application lands there byte for byte as VEQ.APP
+// would hold it, under a name of the program's making that no answer can steer, readable by the
+// group, never over another report; nothing is left there when the delivery fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cstdint>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/program_start.h"
+#include "hosts/headless/headless.h"
+#include "platform/delivery.h"
+#include "tests/forms/application_cases.h"
+#include "tests/forms/application_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace forms_test;
+
+// A folder of its own for a test's deliveries, removed after it.
+class Folder {
+ public:
+  Folder() {
+    char pattern[] = "/tmp/veq-deliver-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Holds the process's umask for a test.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(umask(mask)) {}
+  ~Umask() { umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+std::string NamePattern(const std::string& position, const std::string& handle) {
+  return "[0-9]{8}T[0-9]{6}Z-" + position + "-" + handle + "-[a-z2-7]{8}\\.app";
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+const char* const kPositionParts[] = {"ANSi-Artist", "VGA-Artist", "Coder",    "Courier",
+                                      "Literature",  "Musician",   "Dist-Site"};
+
+class DeliveryTest : public ::testing::TestWithParam<ApplicationCase> {};
+
+// Whatever the umask, the report is readable by the group and by nobody else.
+TEST_P(DeliveryTest, TheReportLandsInTheFolderUnderItsOwnName) {
+  const ApplicationCase& c = GetParam();
+  Folder folder;
+  Umask mask(077);
+  headless::Session s(VeqMain, {.Date = c.Date, .DeliverTo = folder.Path().c_str()});
+  ASSERT_NO_FATAL_FAILURE(MakeApplication(s, c.Position, c.Answers));
+  EXPECT_EQ(FinishRun(s), 0);
+  EXPECT_EQ(NamesIn(s.Directory()), std::vector<std::string>{}) << "no VEQ.APP beside it";
+  const std::vector<std::string> names = NamesIn(folder.Path());
+  ASSERT_EQ(names.size(), 1u);
+  char handle[pc::kDeliveryPartSize + 1];
+  pc::SafeNamePart(c.Answers[0], handle, sizeof handle);
+  EXPECT_TRUE(
+      std::regex_match(names[0], std::regex(NamePattern(kPositionParts[c.Position - 1], handle))))
+      << names[0];
+  EXPECT_EQ(ReadWholeFile(fs::path(folder.Path()) / names[0]), CrLfLines(c.Report));
+  EXPECT_EQ(ModeOf(fs::path(folder.Path()) / names[0]), 0640u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPosition, DeliveryTest, ::testing::ValuesIn(ApplicationCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A folder with a default ACL gives its reports their permissions: here the owner's alone, which
+// a mode forced on the report would undo.
+TEST(DeliveryAclTest, TheFoldersDefaultAclGivesThePermissions) {
+  Folder folder;
+  // The xattr form of the default ACL u::rw-,g::---,o::---: version 2, then tag, permissions
+  // and id (none) of each entry, little-endian.
+  const uint8_t acl[] = {2,    0, 0, 0,                           // version
+                         0x01, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // the owner: rw-
+                         0x04, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // the group: ---
+                         0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};  // others: ---
+  if (setxattr(folder.Path().c_str(), "system.posix_acl_default", acl, sizeof acl, 0) != 0)
+    GTEST_SKIP() << "no ACLs on " << folder.Path();
+  const ApplicationCase& c = ApplicationCases()[1];
+  headless::Session s(VeqMain, {.Date = c.Date, .DeliverTo = folder.Path().c_str()});
+  ASSERT_NO_FATAL_FAILURE(MakeApplication(s, c.Position, c.Answers));
+  EXPECT_EQ(FinishRun(s), 0);
+  const std::vector<std::string> names = NamesIn(folder.Path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(ModeOf(fs::path(folder.Path()) / names[0]), 0600u);
+  EXPECT_EQ(ReadWholeFile(fs::path(folder.Path()) / names[0]), CrLfLines(c.Report));
+}
+
+// The same application twice, in the same second: two reports, neither replacing the other.
+TEST(DeliveryTwiceTest, ASecondReportNeverReplacesTheFirst) {
+  Folder folder;
+  const ApplicationCase& c = ApplicationCases()[2];
+  for (int run = 0; run < 2; ++run) {
+    headless::Session s(VeqMain, {.Date = c.Date, .DeliverTo = folder.Path().c_str()});
+    ASSERT_NO_FATAL_FAILURE(MakeApplication(s, c.Position, c.Answers));
+    EXPECT_EQ(FinishRun(s), 0);
+  }
+  const std::vector<std::string> names = NamesIn(folder.Path());
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& name : names)
+    EXPECT_EQ(ReadWholeFile(fs::path(folder.Path()) / name), CrLfLines(c.Report)) << name;
+}
+
+// A handle typed as a path stays in the folder: the handle's field takes only its letters, and
+// the name only letters, digits and dashes of them.
+TEST(DeliveryHandleTest, AHandleThatNamesAPathStaysInTheFolder) {
+  Folder folder;
+  const fs::path inner = fs::path(folder.Path()) / "inner";
+  fs::create_directory(inner);
+  std::vector<std::string> answers = ApplicationCases()[4].Answers;
+  answers[0] = "../../etc/x/..";
+  headless::Session s(VeqMain, {.DeliverTo = inner.c_str()});
+  ASSERT_NO_FATAL_FAILURE(MakeApplication(s, 5, answers));
+  EXPECT_EQ(FinishRun(s), 0);
+  EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"inner"});
+  const std::vector<std::string> names = NamesIn(inner);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(names[0], std::regex(NamePattern("Literature", "etcx"))))
+      << names[0];
+}
+
+// A folder that has gone by the time of the delivery: the run ends with the DOS error of a path
+// not found, as a report that cannot be written does, and leaves nothing anywhere.
+TEST(DeliveryFailureTest, AFolderThatHasGoneEndsWithPathNotFound) {
+  Folder folder;
+  const fs::path gone = fs::path(folder.Path()) / "gone";
+  fs::create_directory(gone);
+  const ApplicationCase& c = ApplicationCases()[4];
+  headless::Session s(VeqMain, {.Date = c.Date, .DeliverTo = gone.c_str()});
+  ASSERT_NO_FATAL_FAILURE(OpenForm(s, c.Position));
+  AnswerFields(s, c.Position, 0, std::vector<std::string>(c.Answers.begin(), c.Answers.end() - 1));
+  fs::remove(gone);
+  AnswerFields(s, c.Position, c.Answers.size() - 1, {c.Answers.back()});
+  EXPECT_EQ(s.WaitForExit(20000), 3);
+  EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(s.Directory()), std::vector<std::string>{});
+}
+
+struct SafeCase {
+  const char* Text;
+  const char* Part;
+};
+
+// What an answer can hold becomes letters, digits and single dashes, never a dot, a slash or a
+// control character, and never more than 32 characters.
+TEST(SafeNamePartTest, KeepsLettersAndDigitsAndJoinsTheRestIntoDashes) {
+  const SafeCase kCases[] = {
+      {"Pixel Moth", "Pixel-Moth"},
+      {"../../etc/passwd", "etc-passwd"},
+      {"/", "none"},
+      {"", "none"},
+      {".........................", "none"},  // 25 dots
+      {"a\x1b[2Jb\r\nc\x7f", "a-2Jb-c"},
+      {"  -x-  ", "x"},
+      {"\xdb\xb2 Caf\x82 \xb2\xdb", "Caf"},  // code page 437 beyond ASCII
+      {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz012345"},
+      {"abcdefghijklmnopqrstuvwxyz01234 6789", "abcdefghijklmnopqrstuvwxyz01234"},
+  };
+  for (const SafeCase& c : kCases) {
+    char out[pc::kDeliveryPartSize + 1];
+    const size_t n = pc::SafeNamePart(c.Text, out, sizeof out);
+    EXPECT_EQ(std::string(out, n), c.Part) << c.Text;
+  }
+}
+
+// The name's time is UTC, its parts come from the report's first and fifth lines.
+TEST(DeliveryNameTest, TimePositionHandleAndSuffix) {
+  const std::string report = CrLfLines(ApplicationCases()[6].Report);
+  char name[pc::kDeliveryNameSize];
+  pc::DeliveryName(report, 771690645, "abcdefgh", name, sizeof name);  // 1994-06-15 14:30:45
+  EXPECT_EQ(std::string(name).substr(0, 27), "19940615T143045Z-Dist-Site-");
+  char handle[pc::kDeliveryPartSize + 1];
+  pc::SafeNamePart(ApplicationCases()[6].Answers[0], handle, sizeof handle);
+  EXPECT_EQ(std::string(name),
+            "19940615T143045Z-Dist-Site-" + std::string(handle) + "-abcdefgh.app");
+}
+
+}  // namespace
