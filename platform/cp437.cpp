@@ -93,4 +93,14 @@ int EncodeUtf8(char32_t c, char out[4]) {
   return 4;
 }
 
+uint8_t Cp437Byte(uint8_t code) {
+  // The pictures of 0..31 (faces, card suits, notes, arrows, ...) as the nearest others: blocks,
+  // lines, the small dot and letters.
+  static constexpr uint8_t kNearest[32] = {
+      ' ', 'o', 'O',  'v', 0xFE, '*', '*',  0xF9, 0xDB, 'o', 0xDB, 'o', '+',  'd',  'd', '*',
+      '>', '<', 0xB3, '!', 'P',  'S', 0xDC, 0xB3, '^',  'v', '>',  '<', 0xC0, 0xC4, '^', 'v'};
+  if (code == 127) return '^';  // the house
+  return code < 32 ? kNearest[code] : code;
+}
+
 }  // namespace pc

@@ -10,6 +10,11 @@ extern const char32_t kCp437ToUnicode[256];
 // The code page 437 code of a Unicode character, or -1 when it has none.
 int UnicodeToCp437(char32_t c);
 
+// The byte a terminal of code page 437 (a board's) is sent for a glyph: the code itself, but for
+// the codes below 32 and 127, which such a terminal takes as control bytes (BEL, BS, LF, CR,
+// ESC, ...): those are sent as the nearest glyph that is no control byte.
+uint8_t Cp437Byte(uint8_t code);
+
 // The UTF-8 form of a code point (at most U+10FFFF): its bytes in out, and their number (1 to 4).
 int EncodeUtf8(char32_t c, char out[4]);
 

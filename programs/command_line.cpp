@@ -14,14 +14,16 @@ namespace pc {
 namespace {
 
 // The same lines stand in the README and in both man pages.
-#define VEQ_EXIT_STATUS                                                            \
-  "Exit status:\n"                                                                 \
-  "  0      the program ended through its menus or finished an application\n"      \
-  "  1      no terminal, no display, or the window was closed; or the output of\n" \
-  "         --help or --version could not be written\n"                            \
-  "  2      a usage error\n"                                                       \
-  "  3, 5, 101, 150, ...\n"                                                        \
-  "         the DOS error number after a report that could not be written\n"       \
+#define VEQ_EXIT_STATUS                                                          \
+  "Exit status:\n"                                                               \
+  "  0      the program ended through its menus or finished an application\n"    \
+  "  1      no terminal, no display, the window was closed, or the delivery\n"   \
+  "         folder cannot be written to; or the output of --help or --version\n" \
+  "         could not be written\n"                                              \
+  "  2      a usage error\n"                                                     \
+  "  3, 5, 101, 150, ...\n"                                                      \
+  "         the DOS error number after a report that could not be written\n"     \
+  "  124    (veqapp --deliver) the caller pressed nothing for the idle limit\n"  \
   "  128+N  ended by signal N (130: SIGINT)\n"
 
 // Within 80 columns, as every line of the help.
@@ -40,6 +42,7 @@ namespace {
 
 constexpr const char kTerminalHelp[] =
     "Usage: veqapp [--home] [--colours MODE] [--help | --version]\n"
+    "       veqapp [--deliver DIR [--idle-limit MINUTES]] [--charset cp437|utf-8]\n"
     "\n"
     "The VeQ Application Generator: apply to join the VeQ art group in a full-screen\n"
     "text-mode program, in the terminal it is started from (at least 80 x 20 cells).\n"
@@ -50,7 +53,10 @@ constexpr const char kTerminalHelp[] =
     "  130): the terminal is restored and the report is left as it is.\n"
     "\n"
     "The report is written as VEQ.APP in the current directory; its full path is\n"
-    "printed once the program has ended.\n"
+    "printed once the program has ended. On a board, where many applicants share a\n"
+    "machine, --deliver DIR (or VEQAPP_DELIVER=DIR in the environment) puts every\n"
+    "finished report into DIR instead, under a new name of its own, readable by the\n"
+    "owner and the group; none replaces another (see veqapp-board(7)).\n"
     "\n"
     "Options:\n"
     "  --colours MODE\n"
@@ -60,7 +66,15 @@ constexpr const char kTerminalHelp[] =
     "                      at the end); a fade changes only them\n"
     "             256      the nearest of the 256 colours\n"
     "             16       the nearest of the 16 standard colours\n"
-    "             The environment variable VEQAPP_COLOURS takes the same values.\n" VEQ_OPTIONS
+    "             The environment variable VEQAPP_COLOURS takes the same values.\n"
+    "  --deliver DIR\n"
+    "             deliver every finished report into the folder DIR\n"
+    "  --idle-limit MINUTES\n"
+    "             with --deliver: end the run of a caller who presses nothing for\n"
+    "             this long (default 15), after a warning on the last row\n"
+    "  --charset cp437|utf-8\n"
+    "             the terminal's characters (default: UTF-8 where the locale or\n"
+    "             the terminal says so, else raw code page 437, as boards use)\n" VEQ_OPTIONS
     "\n" VEQ_EXIT_STATUS;
 
 constexpr const char kWindowHelp[] =
@@ -84,9 +98,51 @@ bool ColourMode(const char* text) {
   return false;
 }
 
-int UsageError(const char* name, const char* what, const char* argument) {
-  std::fprintf(stderr, "%s: %s '%s'; try '%s --help'\n", name, what, argument, name);
+constexpr double kMostIdleMinutes = 24 * 60;
+
+int UsageError(const char* name, const char* what, const char* argument, const char* after = "") {
+  std::fprintf(stderr, "%s: %s '%s'%s; try '%s --help'\n", name, what, argument, after, name);
   return kExitUsage;
+}
+
+// The value of an option at argv[i], as "--name=value" or "--name value" (i is moved past it):
+// nullptr when argv[i] is not the option, "" when its value is missing.
+const char* OptionValue(const char* option, int argc, const char* const* argv, int& i) {
+  const size_t n = std::strlen(option);
+  if (std::strncmp(argv[i], option, n) != 0) return nullptr;
+  if (argv[i][n] == '=') return argv[i] + n + 1;
+  if (argv[i][n] != 0) return nullptr;
+  return i + 1 < argc ? argv[++i] : "";
+}
+
+// One of veqapp's own options at argv[i]: 1 when taken, 0 when it is none of them, or the usage
+// error's exit code (negated) for a bad value.
+int TakeTerminalOption(RunRequest& options, int argc, const char* const* argv, int& i) {
+  const char* name = "veqapp";
+  const char* option = argv[i];
+  if (const char* dir = OptionValue("--deliver", argc, argv, i)) {
+    if (!*dir) return -UsageError(name, "a folder is needed after", option);
+    options.DeliverTo = dir;
+    return 1;
+  }
+  if (const char* minutes = OptionValue("--idle-limit", argc, argv, i)) {
+    char* end = nullptr;
+    const double value = std::strtod(minutes, &end);
+    if (!*minutes || *end || !(value > 0 && value <= kMostIdleMinutes))
+      return -UsageError(name, "a number of minutes above 0 and up to 1440 is needed for", option);
+    options.IdleMinutes = value;
+    return 1;
+  }
+  if (const char* charset = OptionValue("--charset", argc, argv, i)) {
+    if (std::strcmp(charset, "cp437") == 0)
+      options.Glyphs = Charset::Cp437;
+    else if (std::strcmp(charset, "utf-8") == 0 || std::strcmp(charset, "utf8") == 0)
+      options.Glyphs = Charset::Utf8;
+    else
+      return -UsageError(name, "cp437 or utf-8 is needed for", option);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -106,20 +162,25 @@ const char* HelpText(Program program) {
 int AnswerCommandLine(Program program, int argc, const char* const* argv, RunRequest& run) {
   run = RunRequest{};
   const char* name = ProgramName(program);
-  bool help = false, version = false;
+  bool help = false, version = false, idle_limit = false;
   for (int i = 0; i < argc; ++i) {
+    const char* argument = argv[i];
     const char* colours = nullptr;
-    if (std::strcmp(argv[i], "--home") == 0) {
+    if (std::strcmp(argument, "--home") == 0) {
       run.Home = true;
-    } else if (std::strcmp(argv[i], "--help") == 0) {
+    } else if (std::strcmp(argument, "--help") == 0) {
       help = help || !version;
-    } else if (std::strcmp(argv[i], "--version") == 0) {
+    } else if (std::strcmp(argument, "--version") == 0) {
       version = version || !help;
     } else if (program == Program::Terminal && std::strcmp(argv[i], "--colours") == 0) {
       if (i + 1 == argc) return UsageError(name, "a mode is needed after", argv[i]);
       colours = argv[++i];
     } else if (program == Program::Terminal && std::strncmp(argv[i], "--colours=", 10) == 0) {
       colours = argv[i] + 10;
+    } else if (int taken =
+                   program == Program::Terminal ? TakeTerminalOption(run, argc, argv, i) : 0) {
+      if (taken < 0) return -taken;
+      idle_limit = idle_limit || std::strncmp(argument, "--idle-limit", 12) == 0;
     } else {
       return UsageError(name, argv[i][0] == '-' ? "unknown option" : "unexpected argument",
                         argv[i]);
@@ -128,7 +189,16 @@ int AnswerCommandLine(Program program, int argc, const char* const* argv, RunReq
       return UsageError(name, "--colours takes direct, palette, 256 or 16, not", colours);
     if (colours) run.Colours = colours;
   }
-  if (!help && !version) return -1;
+  if (!help && !version) {
+    // The command line's folder comes first: a caller who can set the environment (a telnet
+    // client can) cannot move the reports elsewhere.
+    const char* from_environment = std::getenv("VEQAPP_DELIVER");
+    if (program == Program::Terminal && !run.DeliverTo && from_environment && *from_environment)
+      run.DeliverTo = from_environment;
+    if (idle_limit && !run.DeliverTo)
+      return UsageError(name, "a delivery folder (--deliver) is needed for", "--idle-limit");
+    return -1;
+  }
   if (help)
     std::fputs(HelpText(program), stdout);
   else

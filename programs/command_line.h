@@ -16,10 +16,17 @@ const char* ProjectVersion();
 const char* HelpText(Program program);
 
 // What the command line asks of a run.
+enum class Charset { Automatic, Utf8, Cp437 };
 struct RunRequest {
   bool Home = false;  // --home: work in the user's home folder (the desktop entry's start)
   // veqapp's --colours MODE (or --colours=MODE), one of kColourModes; nullptr when not given.
   const char* Colours = nullptr;
+  // veqapp's own (the window takes none). --deliver DIR, else the environment's
+  // VEQAPP_DELIVER: every completed report goes into DIR under a new name of its own.
+  const char* DeliverTo = nullptr;
+  // --idle-limit: with a delivery folder, how long a caller may press nothing (a fraction too)
+  double IdleMinutes = 15;
+  Charset Glyphs = Charset::Automatic;  // --charset
 };
 
 // The colour modes veqapp can be told to use (--colours MODE, or VEQAPP_COLOURS).

@@ -547,6 +547,8 @@ bool KeyDecoder::FinishMarkedCsi(char marker, uint8_t final_byte, uint8_t interm
       sink.Reply(DecodedReply{ReplyKind::DeviceAttributes, 0, 0});
     else if (final_byte == 'y' && intermediate == '$' && p.Count >= 2)
       sink.Reply(DecodedReply{ReplyKind::ModeReport, p.Get(0, 0), p.Get(1, 0)});
+    else if (final_byte == 'R' && intermediate == 0 && p.Count >= 2)
+      sink.Reply(DecodedReply{ReplyKind::CursorPosition, p.Get(0, 0), p.Get(1, 0)});
   } else if (marker == '>') {
     if (final_byte == 'c' && intermediate == 0)
       sink.Reply(DecodedReply{ReplyKind::SecondaryAttributes, p.Get(1, 0), p.Get(0, -1)});

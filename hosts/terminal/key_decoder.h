@@ -45,11 +45,12 @@ enum class ReplyKind : uint8_t {
   // Secondary device attributes: Value the terminal's kind (41 xterm, 83 GNU screen, 84 tmux,
   // 85 rxvt-unicode, ...), Mode its version.
   SecondaryAttributes,
-  ModeReport,   // DECRPM: Mode, Value (0 unknown, 1 set, 2 reset, 3/4 permanent)
-  CursorStyle,  // DECRQSS for DECSCUSR: Value is the style, -1 when refused
-  Rendition,    // DECRQSS for SGR: Text is the reported rendition ("0;38:2::1:2:3")
-  Capability,   // XTGETTCAP: Value 1 known, 0 not; Text the hex name[=hex value] pairs
-  Colour,       // OSC 4: Text is what follows "4;" ("1;rgb:aaaa/0000/0000")
+  ModeReport,      // DECRPM: Mode, Value (0 unknown, 1 set, 2 reset, 3/4 permanent)
+  CursorStyle,     // DECRQSS for DECSCUSR: Value is the style, -1 when refused
+  Rendition,       // DECRQSS for SGR: Text is the reported rendition ("0;38:2::1:2:3")
+  Capability,      // XTGETTCAP: Value 1 known, 0 not; Text the hex name[=hex value] pairs
+  Colour,          // OSC 4: Text is what follows "4;" ("1;rgb:aaaa/0000/0000")
+  CursorPosition,  // DECXCPR (CSI ? row ; column R, never a key): Mode the row, Value the column
 };
 
 struct DecodedReply {

@@ -15,13 +15,15 @@ struct Glyph {
   char Bytes[4];
 };
 
-// UTF-8 of every code page 437 glyph.
+// UTF-8 of every code page 437 glyph, and the byte a code page 437 terminal is sent for it.
 struct GlyphTable {
   Glyph Codes[256];
+  Glyph Cp437[256];
   GlyphTable() {
     for (int i = 0; i < 256; ++i) {
       Glyph& g = Codes[i];
       g.Length = static_cast<uint8_t>(pc::EncodeUtf8(pc::kCp437ToUnicode[i], g.Bytes));
+      Cp437[i] = {1, {static_cast<char>(pc::Cp437Byte(static_cast<uint8_t>(i)))}};
     }
   }
 };
@@ -29,6 +31,10 @@ struct GlyphTable {
 const GlyphTable& Glyphs() {
   static const GlyphTable table;
   return table;
+}
+
+const Glyph& GlyphOf(uint8_t code, bool cp437) {
+  return cp437 ? Glyphs().Cp437[code] : Glyphs().Codes[code];
 }
 
 // Glyphs that show no foreground pixel: their foreground colour and blinking do not matter.
@@ -275,7 +281,7 @@ void Renderer::SetPen(uint32_t fg, uint32_t bg, bool blink, bool blank, std::str
 void Renderer::WriteCell(int index, uint8_t glyph, uint32_t fg, uint32_t bg, bool blink,
                          std::string& out) {
   SetPen(fg, bg, blink, Blank(glyph), out);
-  const Glyph& g = Glyphs().Codes[glyph];
+  const Glyph& g = GlyphOf(glyph, caps_.Cp437);
   out.append(g.Bytes, g.Length);
   shown_[index] = {glyph, pen_.Blink, true, pen_.Fg, pen_.Bg};
   ++cursor_x_;
@@ -488,7 +494,7 @@ bool Renderer::Bridge(int index, int x, int y, std::string& out) {
     if (!g.Valid || g.Bg != pen_.Bg ||
         !(Blank(g.Glyph) || (g.Fg == pen_.Fg && g.Blink == pen_.Blink)))
       return false;
-    cost += Glyphs().Codes[g.Glyph].Length;
+    cost += GlyphOf(g.Glyph, caps_.Cp437).Length;
   }
   if (cost > MoveCost(x, y)) return false;
   for (int gx = cursor_x_; gx < x; ++gx) {

@@ -1,7 +1,8 @@
 // The virtual PC's text screen drawn on a terminal: each frame, only the difference between what
 // the terminal shows and what the frame holds is written, as few bytes as it takes.
 //
-// Cells are code page 437 glyphs as Unicode (codes 0-31 and 127 as their pictures), colours the
+// Cells are code page 437 glyphs as Unicode (codes 0-31 and 127 as their pictures), or as raw
+// code page 437 bytes for the terminals of boards; colours the
 // attribute colours through the DAC as 24-bit colour, the nearest of the 256 colours, the
 // nearest of the 16 standard colours, or the terminal's palette entries 0..15 set to the DAC's
 // colours. The 80 x 25 screen stands centred in a larger terminal, on the VGA's black; a
@@ -35,6 +36,9 @@ struct Capabilities {
   bool Palette = false;
   // The cursor drawn in the colour of its cell's foreground, as the PC draws it (OSC 12).
   bool CursorColour = false;
+  // Glyphs as raw code page 437 bytes (pc::Cp437Byte), as the terminals of boards read them,
+  // instead of their Unicode characters in UTF-8.
+  bool Cp437 = false;
 };
 
 // One picture of the virtual PC's screen.

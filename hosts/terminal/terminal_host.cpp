@@ -40,6 +40,14 @@ constexpr uint64_t kDrainMarginMicros = 100000;
 constexpr uint64_t kDrainBoundMicros = 2000000;
 // Ctrl-C twice in a row within this time ends the program as SIGINT does.
 constexpr uint64_t kCtrlCTwiceMicros = 1000000;
+// The idle limit's warning stands on the last row for its last minute.
+constexpr uint64_t kIdleWarningMicros = 60000000;
+constexpr int kExitIdle = 124;
+// UTF-8's e with acute accent at the top left, then DECXCPR (the cursor's position, as a reply
+// no key is mistaken for).
+constexpr char kUtf8Probe[] = "\x1b[H\xc3\xa9\x1b[?6n\x1b[H\x1b[2K";
+constexpr char kIdleWarning[] =
+    " No key for a while: press a key within a minute, or the line is closed. ";
 
 uint64_t MonotonicMicros() {
   struct timespec ts;
@@ -66,6 +74,17 @@ bool ParseColourChoice(const char* text, ColourChoice& choice) {
       choice = c.Choice;
       return true;
     }
+  }
+  return false;
+}
+
+bool LocaleSaysUtf8() {
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    return Contains(value, "UTF-8") || Contains(value, "utf8") || Contains(value, "utf-8") ||
+           Contains(value, "UTF8");
   }
   return false;
 }
@@ -126,12 +145,22 @@ struct TerminalHost::State {
   int TerminalKind = -1;     // the secondary device attributes' kind, -1 when not answered
   int MetaSendsEscape = 0;   // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
   int EightBitInput = 0;     // ... and of its eightBitInput (1034)
+  int Utf8Column = 0;  // where the UTF-8 probe left the cursor (2: one character), 0: no answer
   bool InputDelivered = false;
   bool SkipContinue = false;
 };
 
-TerminalHost::TerminalHost(int in_fd, int out_fd, const TerminalInfo& info)
-    : s_(std::make_unique<State>()), in_(in_fd), out_(out_fd), info_(info) {
+TerminalHost::TerminalHost(int in_fd, int out_fd, const TerminalInfo& info,
+                           const RunSettings& settings)
+    : s_(std::make_unique<State>()),
+      in_(in_fd),
+      out_(out_fd),
+      info_(info),
+      // The locale decides where it names UTF-8; else the terminal, asked at the start, or
+      // without its answer code page 437, as the terminals of boards read.
+      glyphs_(settings.Charset == Glyphs::Automatic && LocaleSaysUtf8() ? Glyphs::Utf8
+                                                                        : settings.Charset),
+      idle_limit_(settings.IdleLimitMicros) {
   out_buffer_.reserve(256 * 1024);
   renderer_.Configure(info.Caps);
   tzset();  // the time zone read now: the date's look-up later allocates nothing
@@ -267,6 +296,9 @@ void TerminalHost::Reply(const DecodedReply& reply) {
       if (TakePaletteColour(reply.Text, reply.Length, entry)) s.Palette[entry.Index] = entry;
       return;
     }
+    case ReplyKind::CursorPosition:
+      s.Utf8Column = reply.Value;
+      return;
   }
 }
 
@@ -300,7 +332,8 @@ int TerminalHost::ReadInput() {
     if (n < 0 && errno == EAGAIN) return total;
     if (n < 0) return -1;  // EIO: the terminal has gone
     if (n == 0) return total;
-    decoder_.Feed(bytes, static_cast<size_t>(n), NowMicros(), *this);
+    last_input_ = NowMicros();
+    decoder_.Feed(bytes, static_cast<size_t>(n), last_input_, *this);
     total += static_cast<int>(n);
     if (static_cast<size_t>(n) < sizeof bytes) return total;
   }
@@ -312,6 +345,7 @@ void TerminalHost::Present(bool force) {
   State& s = *s_;
   Frame frame;
   CaptureFrame(frame);
+  ShowIdleWarning(frame);
   force |= s.ForceFull;
   if (!force && s.HaveLast && std::memcmp(&frame, &s.Last, sizeof frame) == 0) {
     s.Pending = false;
@@ -383,16 +417,44 @@ void TerminalHost::TakeSignals() {
   }
 }
 
+// --- the idle limit ---
+
+uint64_t TerminalHost::CheckIdle(uint64_t now) {
+  if (idle_limit_ == 0) return pc::kNoDeadline;
+  const uint64_t end = last_input_ + idle_limit_;
+  if (now >= end) {
+    idle_ended_ = true;
+    pc::EndProgram(kExitIdle);
+  }
+  const uint64_t warn = end - std::min(idle_limit_, kIdleWarningMicros);
+  return now >= warn ? end : warn;
+}
+
+// In the idle limit's last minute, its warning stands on the last row, over the screen: drawn by
+// the host, as the PC's own screen knows nothing of it.
+void TerminalHost::ShowIdleWarning(Frame& frame) {
+  if (idle_limit_ == 0 || NowMicros() + kIdleWarningMicros < last_input_ + idle_limit_) return;
+  uint8_t* row = frame.Text + (kScreenRows - 1) * kScreenColumns * 2;
+  constexpr int kLength = sizeof kIdleWarning - 1;
+  static_assert(kLength <= kScreenColumns);
+  for (int column = 0; column < kScreenColumns; ++column) {
+    const int at = column - (kScreenColumns - kLength) / 2;
+    row[column * 2] = at >= 0 && at < kLength ? static_cast<uint8_t>(kIdleWarning[at]) : ' ';
+    row[column * 2 + 1] = 0x4F;  // bright white on red
+  }
+}
+
 void TerminalHost::Wait(uint64_t deadline_micros) {
   State& s = *s_;
   s.InputDelivered = false;
   bool delivered = DeliverKeys();
   for (;;) {
     TakeSignals();
+    const uint64_t idle = CheckIdle(NowMicros());
     Present(false);
     uint64_t now = NowMicros();
     if (delivered || s.InputDelivered || now >= deadline_micros) return;
-    uint64_t until = deadline_micros;
+    uint64_t until = std::min(deadline_micros, idle);
     if (s.Pending) {
       uint64_t next = pc::HostMicrosOfFrame(pc::FrameNumber() + 1);
       until = std::min(until, std::max(next, now + 1));
@@ -540,6 +602,9 @@ bool TerminalHost::Start() {
         "\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
         "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\"
         "\x1b[>c\x1b[c";
+    // Where only the terminal can tell whether it reads UTF-8: a two-byte character at the top
+    // left, and where the cursor went (one column: UTF-8; two: a byte each).
+    if (glyphs_ == Glyphs::Automatic) WriteAll(out_, kUtf8Probe, sizeof kUtf8Probe - 1);
     s.AttributesAskedMicros = NowMicros();
     WriteAll(out_, kQueries, sizeof kQueries - 1);
     AwaitDeviceAttributes(kQueryTimeoutMicros, true);
@@ -547,6 +612,8 @@ bool TerminalHost::Start() {
     ChooseModes();
   }
   ChooseColours();
+  if (glyphs_ == Glyphs::Automatic) glyphs_ = s.Utf8Column == 2 ? Glyphs::Utf8 : Glyphs::Cp437;
+  info_.Caps.Cp437 = glyphs_ == Glyphs::Cp437;
   renderer_.Configure(info_.Caps);
 
   SwitchOn("\x1b[?25l", s.CursorWasHidden ? "" : "\x1b[?25h");
@@ -564,6 +631,7 @@ bool TerminalHost::Start() {
     SwitchOn("\x1b[?1000h\x1b[?1003h\x1b[?1006h", "\x1b[?1006l\x1b[?1003l\x1b[?1000l");
   if (info_.Caps.SynchronizedUpdate) RecordRestore("\x1b[?2026l");
   Measure();
+  last_input_ = NowMicros();
   return true;
 }
 
@@ -593,9 +661,11 @@ void TerminalHost::Finish(bool print_final_screen) {
     size_t row_keep = row_start;
     for (int column = 0; column < kScreenColumns; ++column) {
       uint8_t c = text[(row * kScreenColumns + column) * 2];
-      char32_t u = pc::kCp437ToUnicode[c];
-      if (c == 0xFF) u = ' ';
-      length += static_cast<size_t>(pc::EncodeUtf8(u, lines + length));
+      char32_t u = c == 0xFF ? U' ' : pc::kCp437ToUnicode[c];
+      if (info_.Caps.Cp437)
+        lines[length++] = static_cast<char>(u == ' ' ? ' ' : pc::Cp437Byte(c));
+      else
+        length += static_cast<size_t>(pc::EncodeUtf8(u, lines + length));
       if (u != ' ') row_keep = length;
     }
     length = row_keep;
@@ -605,9 +675,10 @@ void TerminalHost::Finish(bool print_final_screen) {
   WriteAll(out_, lines, keep);
 }
 
-int RunInTerminal(void (*entry)(), const char* colours) {
+int RunInTerminal(void (*entry)(), const RunSettings& settings) {
   const char* term = std::getenv("TERM");
   ColourChoice choice = ColourChoice::Auto;
+  const char* colours = settings.Colours;
   const char* asked = colours ? colours : std::getenv("VEQAPP_COLOURS");
   if (asked && *asked && !ParseColourChoice(asked, choice)) {
     std::fprintf(stderr, "veqapp: %s '%s' is not one of direct, palette, 256, 16\n",
@@ -628,7 +699,7 @@ int RunInTerminal(void (*entry)(), const char* colours) {
   }
   TerminalInfo info = DetectTerminal(term, std::getenv("COLORTERM"), std::getenv("STY"));
   info.Colours = choice;
-  auto host = std::make_unique<TerminalHost>(STDIN_FILENO, STDOUT_FILENO, info);
+  auto host = std::make_unique<TerminalHost>(STDIN_FILENO, STDOUT_FILENO, info, settings);
   if (!InstallSignalHandlers() || !host->Start()) {
     RestoreTerminal();
     std::fputs("veqapp: cannot take the terminal.\n", stderr);
@@ -637,9 +708,12 @@ int RunInTerminal(void (*entry)(), const char* colours) {
   pc::MachineConfig config;
   config.MousePresent = host->Info().Mouse;
   config.VgaDisplayQueries = false;  // no loadable font: the attribute pointer
+  config.DeliverTo = settings.DeliverTo;
   int code = pc::RunProgram(*host, config, entry);
-  bool normal_end = host->EndSignal() == 0 && host->ErrorNumber() == 0;
+  bool normal_end = host->EndSignal() == 0 && host->ErrorNumber() == 0 && !host->IdleEnded();
   host->Finish(normal_end);
+  if (host->IdleEnded())
+    std::fputs("veqapp: nothing was pressed for the idle limit: the line is closed.\n", stderr);
   if (host->ErrorNumber() != 0)
     std::fprintf(stderr, "Runtime error %d: %s\n", host->ErrorNumber(),
                  host->ErrorMessage().c_str());

@@ -23,6 +23,27 @@ enum class ColourChoice : uint8_t { Auto, Direct, Palette, Indexed256, Ansi16 };
 // "direct", "palette", "256" or "16"; false for anything else.
 bool ParseColourChoice(const char* text, ColourChoice& choice);
 
+// How glyphs are sent: as UTF-8, as raw code page 437 bytes (the terminals of boards), or as the
+// locale or the terminal says.
+enum class Glyphs : uint8_t { Automatic, Utf8, Cp437 };
+
+// How a run is set up beyond the terminal itself (veqapp's options).
+struct RunSettings {
+  // Every completed report goes into this folder (an absolute path) under a new name; none:
+  // VEQ.APP in the current directory.
+  const char* DeliverTo = nullptr;
+  // A caller who sends nothing for this long is warned on the last row for the last minute,
+  // then the run ends (exit status 124), the report unwritten; 0: no limit.
+  uint64_t IdleLimitMicros = 0;
+  Glyphs Charset = Glyphs::Automatic;
+  // The --colours value, or none: then VEQAPP_COLOURS, if set, says it (a value that is none
+  // of the modes is a usage error).
+  const char* Colours = nullptr;
+};
+
+// Whether the locale's character set (LC_ALL, LC_CTYPE, LANG: the first that is set) is UTF-8.
+bool LocaleSaysUtf8();
+
 // What the environment tells about the terminal.
 struct TerminalInfo {
   Capabilities Caps;
@@ -37,7 +58,7 @@ TerminalInfo DetectTerminal(const char* term, const char* colorterm, const char*
 // The terminal's settings as the start found them and as the end restores them.
 class TerminalHost final : public pc::Host, private InputSink {
  public:
-  TerminalHost(int in_fd, int out_fd, const TerminalInfo& info);
+  TerminalHost(int in_fd, int out_fd, const TerminalInfo& info, const RunSettings& settings = {});
   ~TerminalHost() override;
 
   // Takes the terminal: raw mode, the queries, the alternate screen and the modes. False when
@@ -57,6 +78,8 @@ class TerminalHost final : public pc::Host, private InputSink {
   const std::string& ErrorMessage() const { return error_message_; }
   // The signal that ended the program, or 0.
   int EndSignal() const { return end_signal_; }
+  // The run was ended for the idle limit.
+  bool IdleEnded() const { return idle_ended_; }
   uint64_t BytesWritten() const { return bytes_written_; }
   // What the terminal turned out to be, once started.
   const TerminalInfo& Info() const { return info_; }
@@ -71,6 +94,9 @@ class TerminalHost final : public pc::Host, private InputSink {
   bool DeliverKeys();
   void Present(bool force);
   void TakeSignals();
+  // Ends the run when the caller has been idle for the limit; the next moment to look again.
+  uint64_t CheckIdle(uint64_t now);
+  void ShowIdleWarning(Frame& frame);
   void Measure();
   void Suspend(int sig);
   void Resume();
@@ -91,13 +117,16 @@ class TerminalHost final : public pc::Host, private InputSink {
   int error_number_ = 0;
   std::string error_message_;
   int end_signal_ = 0;
+  Glyphs glyphs_;
+  uint64_t idle_limit_ = 0;
+  uint64_t last_input_ = 0;
+  bool idle_ended_ = false;
   uint64_t bytes_written_ = 0;
 };
 
 // The whole life of a terminal program: checks that it runs in a terminal (else a message and
 // exit code 1, nothing changed), takes the terminal, runs entry on the virtual PC and gives the
-// terminal back. Returns the exit code. colours is the --colours value, or nullptr: then
-// VEQAPP_COLOURS, if set, says it (a value that is none of the modes is a usage error).
-int RunInTerminal(void (*entry)(), const char* colours = nullptr);
+// terminal back. Returns the exit code.
+int RunInTerminal(void (*entry)(), const RunSettings& settings = {});
 
 }  // namespace terminal

@@ -179,5 +179,56 @@ TEST(CommandLine, HomeThatCannotBeEnteredIsSaidAndTheProgramGoesOn) {
   }
 }
 
+// veqapp's own options: a bad value or a missing one is a usage error that names the option; the
+// window program takes none of them; a delivery folder that cannot be used is said before the
+// terminal is needed.
+TEST(CommandLine, TheTerminalsOptionsAndTheirValues) {
+  struct OptionCase {
+    std::vector<std::string> Args;
+    int ExitCode;
+    const char* Said;  // in the message on standard error
+  };
+  const OptionCase kCases[] = {
+      {{"--deliver"}, 2, "'--deliver'"},
+      {{"--deliver="}, 2, "'--deliver='"},
+      {{"--deliver", "/tmp", "--idle-limit", "0"}, 2, "'--idle-limit'"},
+      {{"--deliver", "/tmp", "--idle-limit=1441"}, 2, "'--idle-limit=1441'"},
+      {{"--deliver", "/tmp", "--idle-limit", "5m"}, 2, "'--idle-limit'"},
+      {{"--idle-limit", "5"}, 2, "(--deliver) is needed for '--idle-limit'"},
+      {{"--charset", "latin1"}, 2, "'--charset'"},
+      {{"--deliverance"}, 2, "unknown option '--deliverance'"},
+      {{"--deliver", "/nonexistent/folder"}, 1, "cannot deliver reports into /nonexistent/folder"},
+      {{"--deliver=/etc/passwd"}, 1, "/etc/passwd: not a folder"},
+      // Valid options: the program runs, and without a terminal says so.
+      {{"--deliver", "/tmp", "--idle-limit", "1440", "--charset=cp437"}, 1, "needs a terminal"},
+      {{"--charset", "utf-8"}, 1, "needs a terminal"},
+  };
+  for (const OptionCase& c : kCases) {
+    std::string what;
+    for (const std::string& a : c.Args) what += a + " ";
+    Finished run = RunWithoutTerminal(VEQAPP_PATH, c.Args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << what << run.Err;
+    EXPECT_EQ(run.Out, "") << what;
+    EXPECT_NE(run.Err.find(c.Said), std::string::npos) << what << run.Err;
+  }
+  // The environment's folder where the command line names none; the command line's first.
+  RunOptions bad_folder;
+  bad_folder.Env = {"VEQAPP_DELIVER=/nonexistent/folder"};
+  Finished from_environment = RunWithoutTerminal(VEQAPP_PATH, {}, bad_folder);
+  EXPECT_EQ(from_environment.ExitCode, 1);
+  EXPECT_NE(from_environment.Err.find("cannot deliver reports into /nonexistent/folder"),
+            std::string::npos)
+      << from_environment.Err;
+  Finished command_line_first = RunWithoutTerminal(VEQAPP_PATH, {"--deliver", "/tmp"}, bad_folder);
+  EXPECT_EQ(command_line_first.ExitCode, 1);
+  EXPECT_NE(command_line_first.Err.find("needs a terminal"), std::string::npos)
+      << command_line_first.Err;
+#ifdef VEQAPP_WINDOW_PATH
+  Finished window = RunWithoutTerminal(VEQAPP_WINDOW_PATH, {"--deliver", "/tmp"});
+  EXPECT_EQ(window.ExitCode, 2) << window.Err;
+  EXPECT_NE(window.Err.find("unknown option '--deliver'"), std::string::npos) << window.Err;
+#endif
+}
+
 }  // namespace
 }  // namespace programs_test

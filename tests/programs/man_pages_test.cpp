@@ -20,11 +20,14 @@ std::string ManPage(const std::string& program) {
 }
 
 TEST(ManPages, RenderWithoutWarnings) {
-  for (const auto& [name, path] : BuiltPrograms()) {
+  std::vector<std::string> pages;
+  for (const auto& [name, path] : BuiltPrograms()) pages.push_back(ManPage(name));
+  pages.push_back(std::string(VEQ_MAN_DIR) + "/veqapp-board.7");
+  for (const std::string& page : pages) {
     for (std::string lint : {"groff -man -ww -z ", "mandoc -T lint -W style "}) {
-      Finished run = RunShell(lint + ManPage(name));
-      EXPECT_EQ(run.ExitCode, 0) << lint << name << ":\n" << run.Out;
-      EXPECT_EQ(run.Out, "") << lint << name;
+      Finished run = RunShell(lint + page);
+      EXPECT_EQ(run.ExitCode, 0) << lint << page << ":\n" << run.Out;
+      EXPECT_EQ(run.Out, "") << lint << page;
     }
   }
 }
@@ -46,7 +49,9 @@ TEST(ManPages, ExitStatusIsTheHelpsAndTheVersionIsTheProjects) {
 // Every environment variable a program reads is in its page's ENVIRONMENT.
 TEST(ManPages, EnvironmentNamesWhatTheProgramReads) {
   const std::map<std::string, std::vector<std::string>> read = {
-      {"veqapp", {"TERM", "COLORTERM", "VEQAPP_COLOURS", "STY", "HOME"}},
+      {"veqapp",
+       {"TERM", "COLORTERM", "VEQAPP_COLOURS", "STY", "HOME", "VEQAPP_DELIVER", "LC_ALL",
+        "LC_CTYPE", "LANG"}},
       {"veqapp-window",
        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "VEQAPP_VERBOSE", "HOME"}},
   };
