@@ -6,7 +6,8 @@ RUN_PACKAGES := cmake g++ make pkg-config console-data zlib1g-dev libsdl2-dev li
 # What the tests, the benchmarks and the checks add; `make test` installs these too.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev xvfb xauth openbox libxtst-dev clang \
                  libclang-rt-14-dev clang-format groff-base mandoc desktop-file-utils dpkg-dev file \
-                 lintian emscripten nodejs chromium chromium-driver python3-selenium dialog
+                 lintian emscripten nodejs chromium chromium-driver python3-selenium dialog \
+                 openssh-server openssh-client inetutils-telnetd telnet systemd
 # What a desktop's machine usually has that changes how the window tests run: D-Bus's launcher
 # of a session bus under X (CI runs the window tests again with it, `make deps-desktop`).
 DESKTOP_PACKAGES := dbus-x11

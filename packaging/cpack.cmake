@@ -8,6 +8,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A board (veqapp-board(7)) is reached through one of these.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openssh-server, inetutils-telnetd")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "application form of the VeQ art group, in full-screen text mode")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

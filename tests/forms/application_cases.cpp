@@ -1,5 +1,7 @@
 #include "tests/forms/application_cases.h"
 
+#include <ctime>
+
 namespace forms_test {
 
 // Nothing here is a global object, so that the cases can be asked for during the start of any
@@ -8,6 +10,18 @@ std::vector<std::string> WithFooter(std::vector<std::string> lines) {
   lines.insert(lines.end(),
                {"", " -*- VeQ ANSi/VGA DESiGN '94 -*-", "VeQApplicationGeneratorV1.21"});
   return lines;
+}
+
+std::string TodaysDateLine() {
+  const char* days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                        "Thursday", "Friday", "Saturday"};
+  const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
+                          "July",    "August",   "September", "October", "November", "December"};
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return std::string("-- ") + days[local.tm_wday] + " " + months[local.tm_mon] + " " +
+         std::to_string(local.tm_mday) + ", " + std::to_string(local.tm_year + 1900);
 }
 
 const std::vector<ApplicationCase>& ApplicationCases() {

@@ -27,6 +27,9 @@ inline void PrintTo(const ApplicationCase& c, std::ostream* os) {
 // example of an ANSi Artist made on Wednesday 15 June 1994.
 const std::vector<ApplicationCase>& ApplicationCases();
 
+// The report's date line for today, the host's local date: "-- Tuesday December 29, 2026".
+std::string TodaysDateLine();
+
 // The report's last three lines, after the given ones.
 std::vector<std::string> WithFooter(std::vector<std::string> lines);
 

@@ -9,6 +9,12 @@ namespace install_test {
 std::vector<std::string> ExpectedFiles() {
   std::vector<std::string> files = {
       "bin/veqapp",
+      "lib/systemd/system/veqapp-telnet.socket",
+      "lib/systemd/system/veqapp-telnet@.service",
+      "lib/sysusers.d/veqapp.conf",
+      "lib/tmpfiles.d/veqapp.conf",
+      "share/veqapp/board/sshd_config.conf",
+      "share/man/man7/veqapp-board.7.gz",
       "share/doc/veqapp/README.md",
       "share/doc/veqapp/changelog.gz",
       "share/doc/veqapp/copyright",

@@ -38,7 +38,7 @@ TEST(TestNames, EveryTestHasALabel) {
   EXPECT_EQ(all.Out.find("Total Tests: 0\n"), std::string::npos) << all.Out;
   Finished unlabelled =
       RunShell("ctest --test-dir " VEQ_BUILD_DIR
-               " -N -LE '^(headless|terminal|window|web|programs|install|tools)$'");
+               " -N -LE '^(headless|terminal|window|web|programs|install|tools|board)$'");
   ASSERT_EQ(unlabelled.ExitCode, 0) << unlabelled.Out;
   EXPECT_NE(unlabelled.Out.find("Total Tests: 0\n"), std::string::npos) << unlabelled.Out;
 }

@@ -1,0 +1,96 @@
+// A board on this machine for the tests: the test's own system user with the shipped sshd_config
+// snippet, a real sshd on a local port, a stand-in for the socket unit that runs the shipped
+// telnet service's command for each connection, and callers that apply through them in
+// pseudo-terminals read back by libvterm.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/forms/application_cases.h"
+#include "tests/hosts/terminal/pty_terminal.h"
+
+namespace board_test {
+
+// As the test variants of the shipped set-up files name them (packaging/CMakeLists.txt).
+inline constexpr const char* kUser = "veqboardtest";
+inline constexpr const char* kFolder = "/tmp/veq-board-test/applications";
+
+// The board user (no password, as the set-up says) and an empty reports' folder that it owns,
+// for as long as this lives: the user is removed again at the end, its processes ended first,
+// so that no account without a password stays on the machine.
+class Board {
+ public:
+  Board();
+  ~Board();
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+  // Why there is no board (not root), "" when there is.
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  std::string problem_;
+};
+
+// The user's processes now: (process id, name).
+std::vector<std::pair<pid_t, std::string>> ProcessesOf(const char* user);
+// Waits until the user has no process left; false on time-out.
+bool NoProcessesLeft(const char* user, int timeout_ms);
+
+// The names in the reports' folder, sorted (hidden ones included).
+std::vector<std::string> Reports();
+
+// sshd on a free port of 127.0.0.1 with a throwaway host key, the shipped snippet included.
+class Sshd {
+ public:
+  Sshd();
+  ~Sshd();
+  Sshd(const Sshd&) = delete;
+  Sshd& operator=(const Sshd&) = delete;
+  // Why it did not start, "" when it runs.
+  const std::string& Problem() const { return problem_; }
+  // The arguments of ssh that call the board as the board user, options before the host.
+  std::vector<std::string> SshArgs(const std::vector<std::string>& options = {"-tt"}) const;
+  std::string Log() const;
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string problem_;
+};
+
+// What systemd's socket unit with Accept=yes does: for each connection on a free port of
+// 127.0.0.1, the shipped telnet service's ExecStart, with the connection as its standard
+// input and output, as the board user.
+class TelnetDoor {
+ public:
+  TelnetDoor();
+  ~TelnetDoor();
+  TelnetDoor(const TelnetDoor&) = delete;
+  TelnetDoor& operator=(const TelnetDoor&) = delete;
+  const std::string& Problem() const { return problem_; }
+  int Port() const { return port_; }
+  // The service's command as systemd would run it.
+  const std::vector<std::string>& Command() const { return command_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::vector<std::string> command_;
+  std::string problem_;
+};
+
+// The application of caller n: a position's case with a handle of the caller's own, dated today.
+forms_test::ApplicationCase CallerCase(int n);
+// The handle of caller n (letters only, as the field takes).
+std::string CallerHandle(int n);
+
+// From the title page to the form's first field open, for the position.
+void OpenForm(terminal_test::PtyTerminal& t, int position);
+// The whole application, the closing pages and the end of the run (exit status 0).
+void Apply(terminal_test::PtyTerminal& t, const forms_test::ApplicationCase& c);
+
+}  // namespace board_test

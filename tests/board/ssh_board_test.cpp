@@ -1,0 +1,196 @@
+// Callers through a real sshd with the shipped snippet: fifty at once, each with an application
+// of its own position and answers, give fifty reports byte for byte; callers who drop leave no
+// part of a report and no process behind; no caller gets a command, a shell or a forwarding.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/board/board.h"
+#include "tests/forms/application_driver.h"
+#include "tests/forms/terminal_typing.h"
+#include "tests/programs/run_program.h"
+
+namespace board_test {
+namespace {
+
+using forms_test::ApplicationCase;
+using terminal_test::PtyOptions;
+using terminal_test::PtyTerminal;
+
+class SshBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!board_.Problem().empty()) GTEST_SKIP() << "no board here: " << board_.Problem();
+    sshd_ = std::make_unique<Sshd>();
+    if (!sshd_->Problem().empty()) GTEST_SKIP() << "sshd cannot start here: " << sshd_->Problem();
+  }
+
+  std::unique_ptr<PtyTerminal> Call(const std::vector<std::string>& options = {"-tt"}) {
+    PtyOptions o;
+    o.Args = sshd_->SshArgs(options);
+    o.ColorTerm = "";  // ssh passes TERM alone
+    return std::make_unique<PtyTerminal>("/usr/bin/ssh", o);
+  }
+
+  Board board_;
+  std::unique_ptr<Sshd> sshd_;
+};
+
+// The caller of each delivered report, by the handle in its name; -1 for a name of another form.
+int CallerOf(const std::string& name) {
+  static const std::regex kName(
+      "[0-9]{8}T[0-9]{6}Z-[A-Za-z0-9-]+-Caller([A-Z])([A-Z])-[a-z2-7]{8}\\.app");
+  std::smatch m;
+  if (!std::regex_match(name, m, kName)) return -1;
+  return (m[1].str()[0] - 'A') * 26 + (m[2].str()[0] - 'A');
+}
+
+std::string ReportOf(const std::string& name) {
+  return forms_test::ReadWholeFile(std::string(kFolder) + "/" + name);
+}
+
+std::string Names(const std::vector<std::string>& names) {
+  std::string all;
+  for (const std::string& n : names) all += n + "\n";
+  return all;
+}
+
+std::string ProcessList() {
+  std::string all;
+  for (const auto& [pid, name] : ProcessesOf(kUser)) all += std::to_string(pid) + " " + name + "\n";
+  return all;
+}
+
+TEST_F(SshBoard, FiftyCallersAtOnceEachDeliverTheirOwnApplication) {
+  constexpr int kCallers = 50;
+  std::vector<std::unique_ptr<PtyTerminal>> callers;
+  for (int i = 0; i < kCallers; ++i) callers.push_back(Call());
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCallers; ++i)
+    threads.emplace_back([&, i] { Apply(*callers[static_cast<size_t>(i)], CallerCase(i)); });
+  for (std::thread& thread : threads) thread.join();
+
+  const std::vector<std::string> names = Reports();
+  EXPECT_EQ(names.size(), static_cast<size_t>(kCallers)) << Names(names);
+  std::map<int, std::string> by_caller;
+  for (const std::string& name : names) {
+    const int caller = CallerOf(name);
+    ASSERT_GE(caller, 0) << name;
+    EXPECT_TRUE(by_caller.emplace(caller, name).second) << "two reports of caller " << caller;
+    EXPECT_EQ(ReportOf(name), forms_test::CrLfLines(CallerCase(caller).Report)) << name;
+  }
+  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+}
+
+// Callers who go (their ssh killed) in a fade, in the middle of the form and at the moment the
+// report is delivered: no part of a report anywhere, no process of theirs left, and the callers
+// beside them finish as if nothing had happened.
+TEST_F(SshBoard, CallersWhoDropLeaveNothingBehind) {
+  enum class Drop { Never, InAFade, MidForm, AtDelivery };
+  const Drop kDrops[] = {Drop::Never,   Drop::InAFade,    Drop::Never, Drop::MidForm,
+                         Drop::Never,   Drop::AtDelivery, Drop::Never, Drop::InAFade,
+                         Drop::MidForm, Drop::AtDelivery};
+  constexpr int kCallers = sizeof kDrops / sizeof kDrops[0];
+  std::vector<std::unique_ptr<PtyTerminal>> callers;
+  for (int i = 0; i < kCallers; ++i) callers.push_back(Call());
+  auto drive = [&](int i) {
+    PtyTerminal& t = *callers[static_cast<size_t>(i)];
+    const ApplicationCase c = CallerCase(i);
+    switch (kDrops[i]) {
+      case Drop::Never:
+        Apply(t, c);
+        return;
+      case Drop::InAFade:
+        ASSERT_NO_FATAL_FAILURE(forms_test::WaitForPage(t, TitleScreen, "the title", 60000));
+        t.Send(forms_test::kEnter);  // the title fades out now
+        t.Pump(150);
+        break;
+      case Drop::MidForm:
+      case Drop::AtDelivery: {
+        ApplicationCase part = c;
+        part.Answers.resize(kDrops[i] == Drop::MidForm ? 9 : c.Answers.size() - 1);
+        ASSERT_NO_FATAL_FAILURE(OpenForm(t, c.Position));
+        ASSERT_NO_FATAL_FAILURE(forms_test::TypeAnswers(t, part, false));
+        if (kDrops[i] == Drop::AtDelivery) t.Send(c.Answers.back() + forms_test::kEnter);
+        break;
+      }
+    }
+    kill(t.Pid(), SIGKILL);
+    t.WaitExit(10000);
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCallers; ++i) threads.emplace_back(drive, i);
+  for (std::thread& thread : threads) thread.join();
+
+  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+  // Every report there is whole, and of a caller who finished or was at the delivery.
+  const std::vector<std::string> names = Reports();
+  int finished = 0;
+  for (const std::string& name : names) {
+    const int caller = CallerOf(name);
+    ASSERT_GE(caller, 0) << name;
+    EXPECT_TRUE(kDrops[caller] == Drop::Never || kDrops[caller] == Drop::AtDelivery) << name;
+    EXPECT_EQ(ReportOf(name), forms_test::CrLfLines(CallerCase(caller).Report)) << name;
+    finished += kDrops[caller] == Drop::Never;
+  }
+  EXPECT_EQ(finished, 4) << Names(names);
+}
+
+// Whatever a caller asks for, it is veqapp or nothing: a command and a session without a terminal
+// run veqapp, which needs a terminal; the sftp subsystem and forwardings of every kind are
+// refused.
+TEST_F(SshBoard, NoCommandNoShellNoForwarding) {
+  struct Refusal {
+    const char* What;
+    std::vector<std::string> Options;  // before the host
+    std::vector<std::string> After;    // the command, after the host
+    int ExitCode;
+    const char* Said;
+  };
+  const Refusal kRefusals[] = {
+      {"a session without a terminal", {"-T"}, {}, 1, "needs a terminal"},
+      {"a command", {"-T"}, {"echo", "shell;", "id"}, 1, "needs a terminal"},
+      {"the sftp subsystem", {"-T", "-s"}, {"sftp"}, 255, "subsystem request failed"},
+      {"a stdio forwarding", {"-W", "127.0.0.1:22"}, {}, 255, "forwarding failed"},
+      {"a remote forwarding",
+       {"-N", "-o", "ExitOnForwardFailure=yes", "-R", "0:127.0.0.1:22"},
+       {},
+       255,
+       "forwarding failed"},
+  };
+  for (const Refusal& r : kRefusals) {
+    std::vector<std::string> args = sshd_->SshArgs(r.Options);
+    args.insert(args.end(), r.After.begin(), r.After.end());
+    programs_test::Finished run = programs_test::RunWithoutTerminal("/usr/bin/ssh", args);
+    EXPECT_EQ(run.ExitCode, r.ExitCode) << r.What << "\n" << run.Out << run.Err;
+    EXPECT_NE(run.Err.find(r.Said), std::string::npos) << r.What << "\n" << run.Err;
+    EXPECT_EQ(run.Out.find("shell"), std::string::npos) << r.What << "\n" << run.Out;
+  }
+  // With a terminal, a command asked for is not run either: the program is, and no shell stays
+  // among the caller's processes.
+  auto t = Call({"-tt"});
+  std::vector<std::string> args = sshd_->SshArgs({"-tt"});
+  args.insert(args.end(), {"sh", "-c", "'echo shell'"});
+  PtyOptions o;
+  o.Args = args;
+  o.ColorTerm = "";
+  PtyTerminal asked("/usr/bin/ssh", o);
+  ASSERT_TRUE(asked.WaitForText("VeQ Application Generator 1.21", 0, 0, 30000)) << asked.Screen();
+  ASSERT_TRUE(t->WaitForText("VeQ Application Generator 1.21", 0, 0, 30000)) << t->Screen();
+  for (const auto& [pid, name] : ProcessesOf(kUser))
+    EXPECT_TRUE(name == "veqapp" || name.rfind("sshd", 0) == 0) << pid << " " << name;
+  EXPECT_EQ(asked.Output().find("shell\r\n"), std::string::npos);
+  kill(asked.Pid(), SIGKILL);
+  kill(t->Pid(), SIGKILL);
+  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+  EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace board_test
