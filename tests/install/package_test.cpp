@@ -27,18 +27,19 @@ class Package : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new TemporaryFolder("package");
+    // A failure here is told by every case's SetUp: one in the suite's own set-up would only
+    // mark the cases skipped.
     Finished arch = RunShell("dpkg --print-architecture");
-    ASSERT_EQ(arch.ExitCode, 0) << arch.Out;
     deb_ = folder_->Path() / ("veqapp_" VEQ_PROJECT_VERSION "_" + Trimmed(arch.Out) + ".deb");
     Finished cpack = RunShell("cd " + folder_->Path().string() + " && cpack -G DEB --config " +
                               VEQ_BUILD_DIR "/CPackConfig.cmake");
-    ASSERT_EQ(cpack.ExitCode, 0) << cpack.Out;
+    made_ = arch.Out + cpack.Out;
   }
   static void TearDownTestSuite() {
     delete folder_;
     folder_ = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(fs::exists(deb_)) << deb_ << " was not made"; }
+  void SetUp() override { ASSERT_TRUE(fs::exists(deb_)) << deb_ << " was not made:\n" << made_; }
   static std::string Field(const std::string& name) {
     Finished run = RunShell("dpkg-deb -f " + deb_.string() + " " + name);
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
@@ -46,9 +47,11 @@ class Package : public testing::Test {
   }
   static TemporaryFolder* folder_;
   static fs::path deb_;
+  static std::string made_;  // what making the package said
 };
 TemporaryFolder* Package::folder_ = nullptr;
 fs::path Package::deb_;
+std::string Package::made_;
 
 TEST_F(Package, HoldsWhatAnInstallationHoldsUnderUsr) {
   Finished list = RunShell("dpkg-deb -c " + deb_.string());

@@ -218,9 +218,9 @@ int PtyTerminal::OnOsc(const char* command, size_t length, void* user) {
   if (number != "4") return 0;
   while (at <= text.size()) {
     int n = std::atoi(next(at).c_str());
-    std::string spec = next(at);
+    std::string colour_text = next(at);
     if (n < 0 || n >= 16) continue;
-    if (spec == "?") {
+    if (colour_text == "?") {
       if (!self->palette_queries_) continue;
       char reply[48];
       uint32_t rgb = self->PaletteColour(n);
@@ -232,7 +232,7 @@ int PtyTerminal::OnOsc(const char* command, size_t length, void* user) {
     // rgb:r/g/b with 1 to 4 hex digits a component, as X11 reads it: the top byte counts.
     unsigned rgb[3] = {};
     char digits[3][8] = {};
-    if (std::sscanf(spec.c_str(), "rgb:%4[0-9a-fA-F]/%4[0-9a-fA-F]/%4[0-9a-fA-F]", digits[0],
+    if (std::sscanf(colour_text.c_str(), "rgb:%4[0-9a-fA-F]/%4[0-9a-fA-F]/%4[0-9a-fA-F]", digits[0],
                     digits[1], digits[2]) != 3)
       continue;
     for (int i = 0; i < 3; ++i) {
