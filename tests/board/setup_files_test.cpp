@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/programs/run_program.h"
@@ -75,6 +77,23 @@ TEST(SetupFiles, SshdTakesTheSnippetAndItHoldsForTheBoardUserAlone) {
   EXPECT_NE(other.Out.find("\nforcecommand none\n"), std::string::npos) << other.Out;
   EXPECT_EQ(other.Out.find("\npermitemptypasswords yes\n"), std::string::npos) << other.Out;
   EXPECT_EQ(other.Out.find("\nauthenticationmethods none\n"), std::string::npos) << other.Out;
+}
+
+// The board's account has no password: its login shell, which a local su or login and sshd's
+// forced command all go through, runs the board's veqapp and never the command it is handed.
+TEST(SetupFiles, TheBoardAccountsShellRunsVeqappAndNothingElse) {
+  Folder folder;
+  const fs::path ran = folder.Path() / "ran";
+  Finished run = RunShell("sh " VEQ_BOARD_TEST_DIR "/veqapp-shell -c 'touch " + ran.string() +
+                          "' </dev/null 2>&1");
+  EXPECT_FALSE(fs::exists(ran)) << "the command was run";
+  EXPECT_EQ(run.ExitCode, 1) << run.Out;
+  EXPECT_EQ(run.Out.rfind("veqapp: ", 0), 0u) << "veqapp ran, and said why it ended: " << run.Out;
+  std::ifstream shipped(VEQ_BOARD_DIR "/sysusers.conf");
+  std::string users((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  EXPECT_NE(users.find("/veqapp/veqapp-shell\n"), std::string::npos)
+      << "the account's shell is veqapp's own: " << users;
+  EXPECT_EQ(users.find("/bin/sh"), std::string::npos) << users;
 }
 
 TEST(SetupFiles, SystemdFindsNothingWrongWithTheTelnetUnits) {

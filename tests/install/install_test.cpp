@@ -45,7 +45,9 @@ TEST_F(Installed, HoldsExactlyTheProgramsAndTheirFiles) {
   for (const std::string& file : ExpectedFiles()) {
     struct stat st {};
     ASSERT_EQ(stat((Usr() / file).c_str(), &st), 0) << file;
-    mode_t expected = file.rfind("bin/", 0) == 0 ? 0755 : 0644;
+    // Programs (and the board account's login shell) are executable, the rest only readable.
+    const bool program = file.rfind("bin/", 0) == 0 || file.rfind("libexec/", 0) == 0;
+    mode_t expected = program ? 0755 : 0644;
     EXPECT_EQ(st.st_mode & 07777, expected) << file;
   }
   // The manual pages as installed: compressed, rendering without a warning.

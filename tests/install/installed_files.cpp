@@ -12,6 +12,7 @@ std::vector<std::string> ExpectedFiles() {
       "lib/systemd/system/veqapp-telnet.socket",
       "lib/systemd/system/veqapp-telnet@.service",
       "lib/sysusers.d/veqapp.conf",
+      "libexec/veqapp/veqapp-shell",
       "lib/tmpfiles.d/veqapp.conf",
       "share/veqapp/board/sshd_config.conf",
       "share/man/man7/veqapp-board.7.gz",
