@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/terminal/terminal_host.h"
 #include "platform/text_file.h"
 
 namespace pc {
@@ -92,10 +93,10 @@ constexpr const char kWindowHelp[] =
     "\n"
     "Options:\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
 
+// The terminal's own reading of a colour mode decides which names are one.
 bool ColourMode(const char* text) {
-  for (const char* mode : kColourModes)
-    if (std::strcmp(text, mode) == 0) return true;
-  return false;
+  terminal::ColourChoice choice;
+  return terminal::ParseColourChoice(text, choice);
 }
 
 constexpr double kMostIdleMinutes = 24 * 60;

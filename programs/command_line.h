@@ -19,7 +19,8 @@ const char* HelpText(Program program);
 enum class Charset { Automatic, Utf8, Cp437 };
 struct RunRequest {
   bool Home = false;  // --home: work in the user's home folder (the desktop entry's start)
-  // veqapp's --colours MODE (or --colours=MODE), one of kColourModes; nullptr when not given.
+  // veqapp's --colours MODE (or --colours=MODE), a mode the terminal host knows
+  // (terminal::ParseColourChoice); nullptr when not given.
   const char* Colours = nullptr;
   // veqapp's own (the window takes none). --deliver DIR, else the environment's
   // VEQAPP_DELIVER: every completed report goes into DIR under a new name of its own.
@@ -28,9 +29,6 @@ struct RunRequest {
   double IdleMinutes = 15;
   Charset Glyphs = Charset::Automatic;  // --charset
 };
-
-// The colour modes veqapp can be told to use (--colours MODE, or VEQAPP_COLOURS).
-inline constexpr const char* kColourModes[] = {"direct", "palette", "256", "16"};
 
 // Answers the arguments (after the program's name): -1 when the program is to run, as run says;
 // else the exit code after printing the help (stdout, 0), the version (stdout, 0) or a usage

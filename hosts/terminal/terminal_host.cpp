@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/exit_codes.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -30,8 +31,6 @@ namespace terminal {
 namespace {
 
 constexpr uint64_t kBellGapMicros = 100000;
-// The exit code of a usage error, as the programs' command line gives it.
-constexpr int kExitUsage = 2;
 constexpr uint64_t kQueryTimeoutMicros = 300000;
 // The end asks the device attributes again of a terminal that answered them at the start, to
 // read and drop what it still sends before the answer: it waits twice as long as the start's
@@ -683,7 +682,7 @@ int RunInTerminal(void (*entry)(), const RunSettings& settings) {
   if (asked && *asked && !ParseColourChoice(asked, choice)) {
     std::fprintf(stderr, "veqapp: %s '%s' is not one of direct, palette, 256, 16\n",
                  colours ? "--colours" : "VEQAPP_COLOURS", asked);
-    return kExitUsage;
+    return pc::kExitUsage;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("veqapp: this program needs a terminal: its input and output must both be one.\n",
