@@ -108,6 +108,14 @@ void BecomeBoardUser() {
 
 }  // namespace
 
+bool PlaceProgram() {
+  const fs::path folder = fs::path(kProgram).parent_path();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  fs::copy_file(VEQAPP_BUILT, kProgram, fs::copy_options::overwrite_existing, ec);
+  return !ec && chmod(folder.c_str(), 0755) == 0 && chmod(kProgram, 0755) == 0;
+}
+
 Board::Board() {
   if (geteuid() != 0) {
     problem_ = "the board's tests make a system user and run sshd: they need root";
@@ -131,6 +139,8 @@ Board::Board() {
   chmod(fs::path(kFolder).parent_path().c_str(), 0755);
   if (chown(kFolder, pw->pw_uid, pw->pw_gid) != 0 || chmod(kFolder, 02750) != 0)
     problem_ = "the reports' folder cannot be given to the board user";
+  else if (!PlaceProgram())
+    problem_ = "the build's veqapp cannot be put where the board user may run it";
 }
 
 Board::~Board() {

@@ -17,6 +17,11 @@ namespace board_test {
 // As the test variants of the shipped set-up files name them (packaging/CMakeLists.txt).
 inline constexpr const char* kUser = "veqboardtest";
 inline constexpr const char* kFolder = "/tmp/veq-board-test/applications";
+// The build's veqapp as the tests' snippet and units name it: beside the folder, since the
+// build tree may lie in a folder only its owner may enter.
+inline constexpr const char* kProgram = "/tmp/veq-board-test/veqapp";
+// Puts the build's veqapp there, runnable by anyone; false when it cannot.
+bool PlaceProgram();
 
 // The board user (no password, as the set-up says) and an empty reports' folder that it owns,
 // for as long as this lives: the user is removed again at the end, its processes ended first,

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/board/board.h"
 #include "tests/programs/run_program.h"
 
 namespace board_test {
@@ -82,6 +83,7 @@ TEST(SetupFiles, SshdTakesTheSnippetAndItHoldsForTheBoardUserAlone) {
 // The board's account has no password: its login shell, which a local su or login and sshd's
 // forced command all go through, runs the board's veqapp and never the command it is handed.
 TEST(SetupFiles, TheBoardAccountsShellRunsVeqappAndNothingElse) {
+  ASSERT_TRUE(PlaceProgram());
   Folder folder;
   const fs::path ran = folder.Path() / "ran";
   Finished run = RunShell("sh " VEQ_BOARD_TEST_DIR "/veqapp-shell -c 'touch " + ran.string() +
@@ -94,6 +96,8 @@ TEST(SetupFiles, TheBoardAccountsShellRunsVeqappAndNothingElse) {
   EXPECT_NE(users.find("/veqapp/veqapp-shell\n"), std::string::npos)
       << "the account's shell is veqapp's own: " << users;
   EXPECT_EQ(users.find("/bin/sh"), std::string::npos) << users;
+  std::error_code ec;
+  fs::remove_all(fs::path(kProgram).parent_path(), ec);
 }
 
 TEST(SetupFiles, SystemdFindsNothingWrongWithTheTelnetUnits) {
