@@ -145,6 +145,7 @@ struct TerminalHost::State {
   int MetaSendsEscape = 0;   // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
   int EightBitInput = 0;     // ... and of its eightBitInput (1034)
   int Utf8Column = 0;  // where the UTF-8 probe left the cursor (2: one character), 0: no answer
+  bool Utf8Awaited = false;  // the start chose code page 437 before the probe's answer came
   bool InputDelivered = false;
   bool SkipContinue = false;
 };
@@ -297,6 +298,17 @@ void TerminalHost::Reply(const DecodedReply& reply) {
     }
     case ReplyKind::CursorPosition:
       s.Utf8Column = reply.Value;
+      // The probe's answer after the start stopped waiting for it, as over a slow link: where
+      // it says UTF-8, the screen is drawn again in UTF-8, and is from then on.
+      if (s.Utf8Awaited) {
+        s.Utf8Awaited = false;
+        if (s.Utf8Column == 2) {
+          glyphs_ = Glyphs::Utf8;
+          info_.Caps.Cp437 = false;
+          renderer_.Configure(info_.Caps);
+          s.ForceFull = true;
+        }
+      }
       return;
   }
 }
@@ -611,7 +623,10 @@ bool TerminalHost::Start() {
     ChooseModes();
   }
   ChooseColours();
-  if (glyphs_ == Glyphs::Automatic) glyphs_ = s.Utf8Column == 2 ? Glyphs::Utf8 : Glyphs::Cp437;
+  if (glyphs_ == Glyphs::Automatic) {
+    glyphs_ = s.Utf8Column == 2 ? Glyphs::Utf8 : Glyphs::Cp437;
+    s.Utf8Awaited = info_.Queries && s.Utf8Column == 0;
+  }
   info_.Caps.Cp437 = glyphs_ == Glyphs::Cp437;
   renderer_.Configure(info_.Caps);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "screen/screen_images.h"
 #include "tests/hosts/terminal/pty_terminal.h"
 
 namespace terminal_test {
@@ -103,6 +104,28 @@ TEST(Charset, NoUtf8LocaleAndNoAnswerGivesCodePage437) {
   EXPECT_TRUE(w.Raw);
   EXPECT_FALSE(w.Utf8);
   EXPECT_FALSE(w.Controls);
+}
+
+// The terminal says it reads UTF-8 only after the start stopped waiting for its answers, as over
+// a slow link: from then on the screen is UTF-8, and the glyphs drawn before are drawn again.
+TEST(Charset, AnAnswerThatComesLateStillGivesUtf8) {
+  PtyOptions o = WithLocale("C");
+  o.AnswerQueries = false;
+  o.Answers = {{"\x1b[?6n", "\x1b[?1;2R"}, {"\x1b[c", "\x1b[?64;1;2;6;22c"}};
+  o.AnswersDelayMs = 1000;
+  PtyTerminal t(VEQAPP_PATH, o);
+  auto title_shown = [&] {
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        const uint8_t code = TitleScreen.Cells[(row * 80 + column) * 2];
+        if (t.Cell(column, row).Glyph != pc::kCp437ToUnicode[code]) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(t.WaitFor(title_shown, 15000)) << t.Screen();
+  t.Signal(SIGTERM);
+  t.WaitExit();
 }
 
 // The option wins over a UTF-8 locale's silence and over the terminal.
