@@ -532,8 +532,11 @@ void TerminalHost::ChooseColours() {
   // its colours without the palette.
   const bool xterm = s.TerminalKind == kXterm;
   // Where the palette can be set, the DAC's colours are exact in any depth and a fade costs 16
-  // colours a step. The Linux console's palette cannot be read, but always set.
-  bool palette = linux_console || (s.PaletteAnswered && !tmux && !xterm);
+  // colours a step. The Linux console's palette cannot be read, but always set. Elsewhere only
+  // where every answer came in time: the terminal's kind, which rules xterm and tmux out, is
+  // answered after the palette, and over a slow link may come too late.
+  const bool all_answered = s.DeviceAttributesSeen;
+  bool palette = linux_console || (s.PaletteAnswered && all_answered && !tmux && !xterm);
   switch (info_.Colours) {
     case ColourChoice::Auto:
       break;

@@ -282,14 +282,15 @@ TEST(TerminalHost, MouseReportsBecomeThePointerOfTheCell) {
 }
 
 // The colour depth comes from what the terminal answers, TERM and COLORTERM only where it says
-// nothing. Each terminal answers the device attributes; the rest as the case says.
+// nothing. Each terminal answers the device attributes (but one) and the rest as the case says.
 struct ColourCase {
   const char* Name;
   const char* Term;
   const char* ColorTerm;
   std::vector<std::pair<std::string, std::string>> Answers;
-  const char* Depth;     // "24-bit", "256", "16", or "palette": 16 numbers, entries set by OSC 4
-  bool Palette = false;  // the terminal answers the palette query too, as xterm does
+  const char* Depth;       // "24-bit", "256", "16", or "palette": 16 numbers, entries set by OSC 4
+  bool Palette = false;    // the terminal answers the palette query too, as xterm does
+  bool Attributes = true;  // ... and the device attributes, which end its answers
 };
 
 class ColourDepthByAsking : public testing::TestWithParam<ColourCase> {};
@@ -312,7 +313,7 @@ TEST_P(ColourDepthByAsking, ChoosesTheDepthTheTerminalAnswers) {
                                                 : colors;
     options.Answers.push_back({q, reply});
   }
-  options.Answers.push_back({"\x1b[c", "\x1b[?62;22c"});
+  if (c.Attributes) options.Answers.push_back({"\x1b[c", "\x1b[?62;22c"});
   Probe p("idle", options);
   ASSERT_TRUE(p.T().WaitForText("idle", 0, 0)) << p.T().Screen();
   p.T().WaitQuiet(100);
@@ -411,6 +412,10 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         ColourCase{"only_the_palette_answered", "xterm-256color", "", {}, "palette", true},
         ColourCase{"palette_and_truecolor_announced", "xterm", "truecolor", {}, "palette", true},
+        // The palette answered, but the start stopped waiting before the rest came (the kind
+        // among them, which could have been xterm's): the colours TERM names, no palette.
+        ColourCase{
+            "palette_answered_the_rest_too_late", "xterm-256color", "", {}, "256", true, false},
         // tmux answers none of the colour queries but keeps 24-bit colour; its palette is left
         // alone, as a change of it redraws the whole pane.
         ColourCase{"tmux_by_its_attributes",
