@@ -15,6 +15,10 @@
 
 namespace terminal_test {
 
+// A VT220's answer to the device-attributes query: a scripted terminal's last answer, which says
+// the others have come.
+inline const std::pair<std::string, std::string> kDeviceAttributes = {"\x1b[c", "\x1b[?62;22c"};
+
 struct PtyOptions {
   int Columns = 80, Rows = 25;
   std::string Term = "xterm-256color";

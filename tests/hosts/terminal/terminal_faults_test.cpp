@@ -15,8 +15,6 @@
 namespace terminal_test {
 namespace {
 
-const std::pair<std::string, std::string> kDeviceAttributes = {"\x1b[c", "\x1b[?62;22c"};
-
 std::string PaletteQuery(int entry) {
   return "\x1b]4;" + std::to_string(entry) + ";?\x1b\\";
 }

@@ -313,7 +313,7 @@ TEST_P(ColourDepthByAsking, ChoosesTheDepthTheTerminalAnswers) {
                                                 : colors;
     options.Answers.push_back({q, reply});
   }
-  if (c.Attributes) options.Answers.push_back({"\x1b[c", "\x1b[?62;22c"});
+  if (c.Attributes) options.Answers.push_back(kDeviceAttributes);
   Probe p("idle", options);
   ASSERT_TRUE(p.T().WaitForText("idle", 0, 0)) << p.T().Screen();
   p.T().WaitQuiet(100);
@@ -432,7 +432,7 @@ TEST(TerminalHost, SixteenColourFadeShowsItsLevels) {
   options.Term = "xterm";
   options.ColorTerm = "";
   options.AnswerQueries = false;  // a terminal that answers only the device attributes
-  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  options.Answers = {kDeviceAttributes};
   Probe p("fade", options);
   std::vector<uint32_t> seen;
   bool done = p.T().WaitFor(
@@ -464,7 +464,7 @@ TEST_P(PaletteFade, RedefinesThePaletteInsteadOfRepainting) {
   options.ColorTerm = "";
   options.AnswerQueries = false;
   options.PaletteQueries = true;
-  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  options.Answers = {kDeviceAttributes};
   Probe p("fade", options);
   std::vector<uint32_t> seen;
   size_t drawn = std::string::npos;
@@ -546,7 +546,7 @@ TEST_P(ExitPath, PutsTheTitleAndThePaletteBack) {
   options.ColorTerm = "";
   options.AnswerQueries = false;
   options.PaletteQueries = true;
-  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  options.Answers = {kDeviceAttributes};
   Probe p("fade", options);
   uint32_t initial[16];
   for (int i = 0; i < 16; ++i) initial[i] = p.T().PaletteColour(i);
@@ -587,7 +587,7 @@ TEST(TerminalHost, SuspendPutsThePaletteBackAndResumeSetsItAgain) {
   options.ColorTerm = "";
   options.AnswerQueries = false;
   options.PaletteQueries = true;
-  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  options.Answers = {kDeviceAttributes};
   Probe p("fade", options);
   const uint32_t initial_blue = p.T().PaletteColour(4);
   ASSERT_TRUE(

@@ -373,7 +373,7 @@ TEST(VeqappPalette, ShowsTheDacColoursExactlyThroughThePalette) {
   options.ColorTerm = "";
   options.AnswerQueries = false;
   options.PaletteQueries = true;
-  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  options.Answers = {kDeviceAttributes};
   PtyTerminal app(VEQAPP_PATH, options);
   auto shows = [&] {
     bool same = app.WaitFor([&] { return Differences(app, session).empty(); }, 10000);
@@ -408,7 +408,7 @@ TEST(VeqappSixteenColours, TheTitlesFadeGoesThroughTheLevels) {
   options.Term = "xterm";
   options.ColorTerm = "";
   options.AnswerQueries = false;
-  options.Answers = {{"\x1b[c", "\x1b[?62;22c"}};
+  options.Answers = {kDeviceAttributes};
   PtyTerminal app(VEQAPP_PATH, options);
   constexpr int kColumn = 35, kRow = 22;  // the "1" of 1994 on row 23
   ASSERT_TRUE(app.WaitForText("1", kColumn, kRow, 15000)) << app.Screen();
