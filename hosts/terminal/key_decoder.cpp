@@ -524,6 +524,11 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, InputSink& sink) {
 
   if (FinishMarkedCsi(marker, final_byte, intermediate, p, sink)) return;
   if (marker || (intermediate && final_byte != '$')) return;
+  if (cursor_report_expected_ && final_byte == 'R' && !intermediate && p.Count == 2) {
+    cursor_report_expected_ = false;
+    sink.Reply(DecodedReply{ReplyKind::CursorPosition, p.Get(0, 0), p.Get(1, 0)});
+    return;
+  }
   if (final_byte == '~' && p.Get(0, 0) == 200) {
     paste_ = true;
     paste_cr_ = false;
@@ -543,12 +548,12 @@ bool KeyDecoder::FinishMarkedCsi(char marker, uint8_t final_byte, uint8_t interm
     if ((final_byte == 'M' || final_byte == 'm') && p.Count >= 3 && intermediate == 0 && !paste_)
       EmitMouse(p.Get(0, 0), p.Get(1, 0), p.Get(2, 0), final_byte == 'm', sink);
   } else if (marker == '?') {
-    if (final_byte == 'c' && intermediate == 0)
+    if (final_byte == 'c' && intermediate == 0) {
+      cursor_report_expected_ = false;
       sink.Reply(DecodedReply{ReplyKind::DeviceAttributes, 0, 0});
-    else if (final_byte == 'y' && intermediate == '$' && p.Count >= 2)
+    } else if (final_byte == 'y' && intermediate == '$' && p.Count >= 2) {
       sink.Reply(DecodedReply{ReplyKind::ModeReport, p.Get(0, 0), p.Get(1, 0)});
-    else if (final_byte == 'R' && intermediate == 0 && p.Count >= 2)
-      sink.Reply(DecodedReply{ReplyKind::CursorPosition, p.Get(0, 0), p.Get(1, 0)});
+    }
   } else if (marker == '>') {
     if (final_byte == 'c' && intermediate == 0)
       sink.Reply(DecodedReply{ReplyKind::SecondaryAttributes, p.Get(1, 0), p.Get(0, -1)});

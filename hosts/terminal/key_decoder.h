@@ -50,7 +50,7 @@ enum class ReplyKind : uint8_t {
   Rendition,       // DECRQSS for SGR: Text is the reported rendition ("0;38:2::1:2:3")
   Capability,      // XTGETTCAP: Value 1 known, 0 not; Text the hex name[=hex value] pairs
   Colour,          // OSC 4: Text is what follows "4;" ("1;rgb:aaaa/0000/0000")
-  CursorPosition,  // DECXCPR (CSI ? row ; column R, never a key): Mode the row, Value the column
+  CursorPosition,  // CPR (CSI row ; column R), when one is expected: Mode the row, Value the column
 };
 
 struct DecodedReply {
@@ -89,6 +89,10 @@ class KeyDecoder {
   // Alt arrives as the character's eighth bit (xterm's eightBitInput where metaSendsEscape
   // cannot be set): U+0080..U+00FF are Alt with the character of their low seven bits.
   void SetEightBitMeta(bool on) { eight_bit_meta_ = on; }
+  // The cursor's position was asked for (CSI 6n): the next CSI row ; column R is its answer, not
+  // the key it also is (xterm's Shift+F3 is CSI 1 ; 2 R), until the device attributes' answer,
+  // which terminals give after it, says that none is coming.
+  void ExpectCursorReport() { cursor_report_expected_ = true; }
 
  private:
   enum class State : uint8_t {
@@ -158,6 +162,7 @@ class KeyDecoder {
   bool paste_ = false;     // inside a bracketed paste
   bool paste_cr_ = false;  // the last pasted byte was CR (CR LF is one Enter)
   bool eight_bit_meta_ = false;
+  bool cursor_report_expected_ = false;
   uint32_t paste_number_ = 0;
   uint32_t emitted_ = 0;  // keys and mouse reports given so far
   uint8_t buttons_ = 0;

@@ -42,9 +42,9 @@ constexpr uint64_t kCtrlCTwiceMicros = 1000000;
 // The idle limit's warning stands on the last row for its last minute.
 constexpr uint64_t kIdleWarningMicros = 60000000;
 constexpr int kExitIdle = 124;
-// UTF-8's e with acute accent at the top left, then DECXCPR (the cursor's position, as a reply
-// no key is mistaken for).
-constexpr char kUtf8Probe[] = "\x1b[H\xc3\xa9\x1b[?6n\x1b[H\x1b[2K";
+// UTF-8's e with acute accent at the top left, then the cursor's position asked for: CPR, which
+// every terminal answers (tmux, for one, answers no DECXCPR).
+constexpr char kUtf8Probe[] = "\x1b[H\xc3\xa9\x1b[6n\x1b[H\x1b[2K";
 constexpr char kIdleWarning[] =
     " No key for a while: press a key within a minute, or the line is closed. ";
 
@@ -618,7 +618,10 @@ bool TerminalHost::Start() {
         "\x1b[>c\x1b[c";
     // Where only the terminal can tell whether it reads UTF-8: a two-byte character at the top
     // left, and where the cursor went (one column: UTF-8; two: a byte each).
-    if (glyphs_ == Glyphs::Automatic) WriteAll(out_, kUtf8Probe, sizeof kUtf8Probe - 1);
+    if (glyphs_ == Glyphs::Automatic) {
+      decoder_.ExpectCursorReport();
+      WriteAll(out_, kUtf8Probe, sizeof kUtf8Probe - 1);
+    }
     s.AttributesAskedMicros = NowMicros();
     WriteAll(out_, kQueries, sizeof kQueries - 1);
     AwaitDeviceAttributes(kQueryTimeoutMicros, true);

@@ -96,6 +96,16 @@ TEST(Charset, ATerminalThatAnswersUtf8GetsUtf8) {
   EXPECT_FALSE(w.Raw);
 }
 
+// tmux answers the plain cursor-position report (and no DECXCPR): that is enough.
+TEST(Charset, ATerminalThatAnswersOnlyThePlainCursorReportGetsUtf8) {
+  PtyOptions o = WithLocale("C");
+  o.AnswerQueries = false;
+  o.Answers = {{"\x1b[6n", "\x1b[1;2R"}, kDeviceAttributes};
+  const Written w = WrittenOnTheTitlePage(o);
+  EXPECT_TRUE(w.Utf8);
+  EXPECT_FALSE(w.Raw);
+}
+
 // Neither the locale nor the terminal (which answers nothing) says UTF-8: code page 437.
 TEST(Charset, NoUtf8LocaleAndNoAnswerGivesCodePage437) {
   PtyOptions o = WithLocale("C");
@@ -111,7 +121,7 @@ TEST(Charset, NoUtf8LocaleAndNoAnswerGivesCodePage437) {
 TEST(Charset, AnAnswerThatComesLateStillGivesUtf8) {
   PtyOptions o = WithLocale("C");
   o.AnswerQueries = false;
-  o.Answers = {{"\x1b[?6n", "\x1b[?1;2R"}, {"\x1b[c", "\x1b[?64;1;2;6;22c"}};
+  o.Answers = {{"\x1b[6n", "\x1b[1;2R"}, {"\x1b[c", "\x1b[?64;1;2;6;22c"}};
   o.AnswersDelayMs = 1000;
   PtyTerminal t(VEQAPP_PATH, o);
   auto title_shown = [&] {

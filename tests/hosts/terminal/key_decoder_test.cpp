@@ -320,6 +320,40 @@ TEST(KeyDecoder, RepliesToTheQueries) {
   EXPECT_TRUE(r.Keys.empty());
 }
 
+// The cursor's position, asked for, comes as CSI row ; column R, which is also xterm's Shift+F3
+// (CSI 1 ; 2 R): the first one after the question is the answer, any other a key, and none is
+// awaited once the device attributes (answered after it) have come.
+TEST(KeyDecoder, ACursorReportIsTheAnswerOnlyWhenOneIsExpected) {
+  struct Case {
+    const char* Name;
+    bool Expected;
+    std::string Bytes;
+    int Replies;        // cursor reports among the replies
+    std::string Pairs;  // the keys
+  };
+  const Case kCases[] = {
+      {"asked", true, "\x1b[1;2R", 1, ""},
+      {"not asked", false, "\x1b[1;2R", 0, "0/86"},
+      {"asked, then Shift+F3", true, "\x1b[1;3R\x1b[1;2R", 1, "0/86"},
+      {"asked, the attributes first", true, "\x1b[?62;22c\x1b[1;2R", 0, "0/86"},
+  };
+  for (const Case& c : kCases) {
+    KeyDecoder decoder;
+    if (c.Expected) decoder.ExpectCursorReport();
+    Recorder r;
+    decoder.Feed(reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size(), 1000, r);
+    int reports = 0;
+    for (const DecodedReply& reply : r.Replies) {
+      if (reply.Kind != ReplyKind::CursorPosition) continue;
+      ++reports;
+      EXPECT_EQ(reply.Mode, 1) << c.Name;
+      EXPECT_EQ(reply.Value, c.Bytes[4] - '0') << c.Name;
+    }
+    EXPECT_EQ(reports, c.Replies) << c.Name;
+    EXPECT_EQ(r.Pairs(), c.Pairs) << c.Name;
+  }
+}
+
 // rxvt-unicode ends its palette reply with ESC alone, the device attributes right after it.
 TEST(KeyDecoder, AReplyEndedByALoneEscIsRead) {
   Recorder r = Decode("\x1b]4;0;rgb:0000/0000/0000\x1b\x1b[?1;2c");
