@@ -336,6 +336,12 @@ int TerminalHost::ReadInput() {
   for (;;) {
     // A request to end is taken before anything more is read.
     if (EndRequested()) return total;
+    // Only what is there is read (a read waits for a byte in raw mode): the first read follows
+    // the caller's poll, every further one a poll of its own.
+    if (total > 0) {
+      struct pollfd more = {in_, POLLIN, 0};
+      if (poll(&more, 1, 0) <= 0) return total;
+    }
     ssize_t n = read(in_, bytes, sizeof bytes);
     // A stopping signal interrupts the read: taken at once.
     if (n < 0 && errno == EINTR && SignalPending()) return total;

@@ -78,8 +78,11 @@ void MakeRaw(struct termios& t) {
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   t.c_cflag |= CS8;
-  // Reads return at once with what is there: the host blocks in ppoll, never in read.
-  t.c_cc[VMIN] = 0;
+  // A read waits for one byte at least, as the terminal's users expect: the host reads only what
+  // its own poll found, and a process that reads the terminal while the program is stopped
+  // (SIGSTOP, which leaves these settings in place) waits for a key instead of reading the end
+  // of the file, which a shell such as dash takes for the end of its input.
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
 }
 

@@ -476,6 +476,19 @@ void PtyTerminal::StopOutput(bool stopped) {
   if (slave_ >= 0) tcflow(slave_, stopped ? TCOOFF : TCOON);
 }
 
+bool PtyTerminal::ReadWouldWait() {
+  if (master_ < 0) return false;
+  const int fd = open(ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  char byte;
+  // Nothing has been typed: a read that would wait fails with EAGAIN here, one that would not
+  // returns 0 bytes.
+  const ssize_t n = read(fd, &byte, 1);
+  const bool waits = n < 0 && errno == EAGAIN;
+  close(fd);
+  return waits;
+}
+
 void PtyTerminal::Signal(int sig) {
   if (!exited_ && pid_ > 0) kill(pid_, sig);
 }

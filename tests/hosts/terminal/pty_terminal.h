@@ -80,6 +80,10 @@ class PtyTerminal {
   // Once the program has ended and every answer still on its way has come: the input that no
   // one has read, which the shell would read next.
   std::string InputLeft();
+  // Whether a process that reads the terminal now (a shell at its prompt) would wait for a key,
+  // as opposed to reading the end of the file, which makes a shell such as dash exit. Reads
+  // through a file description of its own, so that the program's are not changed.
+  bool ReadWouldWait();
   void Signal(int sig);
   // Closes the terminal's side, as when a terminal window is closed.
   void Hangup();

@@ -183,7 +183,8 @@ void PrintTo(const StopCase& c, std::ostream* os) {
 class EveryStop : public testing::TestWithParam<StopCase> {};
 
 // Stopped and continued by a job-control shell's signals: every stopping signal that can be
-// caught gives the terminal back while the program is stopped, the resume takes it again, and
+// caught gives the terminal back while the program is stopped (SIGSTOP, which cannot be, leaves
+// raw mode in place, in which a read still waits for a key), the resume takes it again, and
 // the window title is pushed exactly as often as it is popped, so that the user's comes back.
 TEST_P(EveryStop, GivesTheTerminalBackAndPairsTheTitlesPushesWithPops) {
   const StopCase& c = GetParam();
@@ -198,6 +199,9 @@ TEST_P(EveryStop, GivesTheTerminalBackAndPairsTheTitlesPushesWithPops) {
     EXPECT_FALSE(p.T().AltScreen());
     EXPECT_TRUE(p.T().CursorVisible());
   }
+  // The shell that has the terminal meanwhile waits for a key at its prompt, whether or not the
+  // settings could be given back: none reads the end of its input and exits.
+  EXPECT_TRUE(p.T().ReadWouldWait()) << "a shell reading the terminal now reads end-of-file";
   p.T().Signal(SIGCONT);
   ASSERT_TRUE(p.T().WaitFor([&] { return !p.T().Stopped() && p.T().AltScreen(); }, 5000));
   EXPECT_TRUE(p.T().WaitForText("idle", 0, 0)) << p.T().Screen();
