@@ -152,8 +152,18 @@ void SwitchOnAgain() {
 void SwitchOff() {
   if (!g_taken) return;
   // One write of everything, so that no other output can come between.
-  char all[kMaxModes * kMaxSequence];
+  char all[kMaxModes * kMaxSequence + 1];
   size_t len = 0;
+  if (g_ending) {
+    // A bounded end: the output still queued for a terminal that has stopped reading (the frames
+    // it has not taken, which the normal screen is about to replace) is dropped, and output
+    // suspended on the line (tcflow: in raw mode no key of the terminal's can suspend it) goes
+    // on, so that the way back fits and is what the terminal reads when it reads again. The cut
+    // may leave a sequence half sent: CAN ends it, and outside a sequence does nothing.
+    tcflush(g_out_fd, TCOFLUSH);
+    tcflow(g_out_fd, TCOON);
+    all[len++] = '\x18';
+  }
   for (int i = g_mode_count - 1; i >= 0; --i) {
     size_t n = std::strlen(g_modes[i].Off);
     std::memcpy(all + len, g_modes[i].Off, n);

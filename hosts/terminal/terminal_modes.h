@@ -30,6 +30,7 @@ void RecordRestore(const char* off);
 // resume can switch the same modes on again (SwitchOnAgain).
 void RestoreTerminal();
 // The parts of RestoreTerminal: output waits bounded, the modes off, the line settings back.
+// Once output waits are bounded, the modes go off in place of the output not yet sent.
 void SwitchOff();
 void RestoreSettings();
 // From now until RestoreSettings, writes to the terminal that find it full wait at most a

@@ -146,7 +146,9 @@ bool BlockedInWrite(pid_t pid) {
 }
 
 // A terminal that has stopped reading (its buffers full, the program blocked writing to it):
-// one SIGTERM still ends the program, with its line settings given back.
+// one SIGTERM still ends the program, with its line settings given back, and the output that
+// could not go is dropped for the sequences that give the modes back, which the terminal reads
+// once it reads again.
 TEST(StalledTerminal, OneTerminateEndsTheProgram) {
   Probe p("flood");
   ASSERT_TRUE(p.T().WaitForText("flood", 0, 0));
@@ -161,6 +163,10 @@ TEST(StalledTerminal, OneTerminateEndsTheProgram) {
   p.T().Signal(SIGTERM);
   EXPECT_EQ(p.T().WaitExitUnread(5000), 128 + SIGTERM);
   EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  // Once the terminal reads again, what it reads ends with its modes given back.
+  p.T().Pump(300);
+  ExpectRestored(p.T());
+  EXPECT_NE(p.T().Output().find("\x1b[23;2t"), std::string::npos) << "the title popped";
 }
 
 // How often text stands in s.
@@ -223,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A terminal that has stopped taking output while keys queue up: one SIGTERM ends the program
 // at once, though each key that does not fit the PC's buffer would ring the bell that the
-// terminal does not take (a tenth of a second each once the end has begun).
+// terminal does not take (a tenth of a second each once the end has begun); once the terminal
+// goes on, it reads its modes given back.
 TEST(StalledTerminal, OneTerminateEndsTheProgramBeforeTheKeysQueuedBehindIt) {
   Probe p("idle");
   ASSERT_TRUE(p.T().WaitForText("idle", 0, 0));
@@ -242,6 +249,9 @@ TEST(StalledTerminal, OneTerminateEndsTheProgramBeforeTheKeysQueuedBehindIt) {
   p.T().StopOutput(false);
   EXPECT_EQ(code, 128 + SIGTERM) << "still taking the keys";
   EXPECT_TRUE(SameSettings(p.T().Settings(), p.T().InitialSettings()));
+  p.T().Pump(300);
+  ExpectRestored(p.T());
+  EXPECT_NE(p.T().Output().find("\x1b[23;2t"), std::string::npos) << "the title popped";
 }
 
 // A file-size limit reached while writing the report is a disk write error (101): the program
