@@ -34,7 +34,8 @@ constexpr uint64_t kBellGapMicros = 100000;
 constexpr uint64_t kQueryTimeoutMicros = 300000;
 // The end asks the device attributes again of a terminal that answered them at the start, to
 // read and drop what it still sends before the answer: it waits twice as long as the start's
-// answer took and a little more, within a bound.
+// answer took and a little more, within a bound. Answers to the start still owed at the end are
+// waited for within the same bound from when the start asked.
 constexpr uint64_t kDrainMarginMicros = 100000;
 constexpr uint64_t kDrainBoundMicros = 2000000;
 // Ctrl-C twice in a row within this time ends the program as SIGINT does.
@@ -669,10 +670,19 @@ void TerminalHost::Finish(bool print_final_screen) {
   s_->Phase = KeyPhase::Ended;  // what the terminal still sends is read and dropped
   // A terminal that has stopped taking output would not answer either, nor would one that did
   // not answer at the start: its answer could come after the end, typed into the shell.
-  const uint64_t took = s_->AttributesTook;
-  if (info_.Queries && took != 0 && end_signal_ != SIGHUP && !OutputLost()) {
-    WriteAll(out_, "\x1b[c", 3);
-    AwaitDeviceAttributes(std::min(2 * took + kDrainMarginMicros, kDrainBoundMicros), false);
+  if (info_.Queries && end_signal_ != SIGHUP && !OutputLost()) {
+    State& s = *s_;
+    const uint64_t now = NowMicros(), bound = now + kDrainBoundMicros;
+    // An end that came before the answers to the start's queries (a slow link, an early Ctrl-C
+    // or SIGTERM) reads and drops them as they come, up to the last, the device attributes: as
+    // long after the queries went out as the end's own query may be waited for.
+    const uint64_t owed_until = s.AttributesAskedMicros + kDrainBoundMicros;
+    if (s.AttributesTook == 0 && now < owed_until) AwaitDeviceAttributes(owed_until - now, false);
+    const uint64_t took = s.AttributesTook, later = NowMicros();
+    if (took != 0 && later < bound) {
+      WriteAll(out_, "\x1b[c", 3);
+      AwaitDeviceAttributes(std::min(2 * took + kDrainMarginMicros, bound - later), false);
+    }
   }
   RestoreSettings();
   ForgetModes();

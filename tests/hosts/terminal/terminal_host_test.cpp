@@ -651,6 +651,53 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LateAnswer,
                            return std::string(info.param.Name);
                          });
 
+// An end before the terminal has answered the start's queries, on a link where every answer
+// takes half a second: the answers still owed are read and dropped by the program as they come,
+// and none is left for the shell.
+struct EarlyEndCase {
+  const char* Name;
+  int AtMs;    // after the queries went out
+  bool CtrlC;  // Ctrl-C twice, else SIGTERM
+  int Code;
+};
+
+void PrintTo(const EarlyEndCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class EarlyEnd : public testing::TestWithParam<EarlyEndCase> {};
+
+TEST_P(EarlyEnd, TheAnswersStillOwedAreNotLeftForTheShell) {
+  const EarlyEndCase& c = GetParam();
+  PtyOptions options;
+  options.AnswerQueries = false;
+  options.Answers = {{"\x1b[?2026$p", "\x1b[?2026;2$y"},
+                     {"\x1b[?25$p", "\x1b[?25;1$y"},
+                     {"\x1bP$q q\x1b\\", "\x1bP1$r2 q\x1b\\"},
+                     {"\x1b]4;0;?\x1b\\", "\x1b]4;0;rgb:0000/0000/0000\x1b\\"},
+                     {"\x1b]4;15;?\x1b\\", "\x1b]4;15;rgb:ffff/ffff/ffff\x1b\\"},
+                     {"\x1b[6n", "\x1b[1;2R"},
+                     kDeviceAttributes};
+  options.AnswersDelayMs = 500;
+  Probe p("idle", options);
+  ASSERT_TRUE(
+      p.T().WaitFor([&] { return p.T().Output().find("\x1b[c") != std::string::npos; }, 10000));
+  p.T().Pump(c.AtMs);
+  if (c.CtrlC)
+    p.T().Send("\x03\x03");
+  else
+    p.T().Signal(SIGTERM);
+  EXPECT_EQ(p.T().WaitExit(), c.Code);
+  EXPECT_EQ(p.T().InputLeft(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EarlyEnd,
+                         testing::Values(EarlyEndCase{"CtrlCTwice", 400, true, 128 + SIGINT},
+                                         EarlyEndCase{"Terminate", 200, false, 128 + SIGTERM}),
+                         [](const testing::TestParamInfo<EarlyEndCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
 TEST(TerminalHost, NotATerminalChangesNothing) {
   std::string command = std::string(VEQ_PROBE_PATH) + " idle < /dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
