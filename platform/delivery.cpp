@@ -156,20 +156,16 @@ int Link(int fd, const char* folder, std::string_view report) {
   const char* temp_name = detail::M().File.TempName;
   int dir = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return errno;
-  char from[40];
-  std::snprintf(from, sizeof from, "/proc/self/fd/%d", fd);
   int error = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
     char suffix[kSuffixSize], name[kDeliveryNameSize];
     RandomSuffix(suffix);
     DeliveryName(report, std::time(nullptr), suffix, name, sizeof name);
     // link(2) never replaces a file: a name that is taken fails, and another is tried.
-    int linked = temp_name[0] ? linkat(AT_FDCWD, temp_name, dir, name, 0)
-                              : linkat(AT_FDCWD, from, dir, name, AT_SYMLINK_FOLLOW);
-    // Without /proc, only a privileged process can link a file that has no name.
-    if (linked != 0 && errno == ENOENT && !temp_name[0])
-      linked = linkat(fd, "", dir, name, AT_EMPTY_PATH);
-    error = linked == 0 ? 0 : errno;
+    if (temp_name[0])
+      error = linkat(AT_FDCWD, temp_name, dir, name, 0) == 0 ? 0 : errno;
+    else
+      error = detail::LinkNameless(fd, dir, name);
   }
   close(dir);
   return error;

@@ -86,10 +86,57 @@ void ForgetTemporary(bool remove) {
   M().File.TempName[0] = 0;
 }
 
-// Error -1 when no temporary file can be made beside the target (create_error says why).
+// A file without a name beside the target, private while it is written: its descriptor, or -1
+// with errno set (EOPNOTSUPP or EISDIR where the file system or the kernel has no such files).
+int OpenNameless(const char* path) {
+  char folder[kFilePathSize] = ".";
+  if (int n = FolderLength(path)) std::snprintf(folder, sizeof folder, "%.*s", n, path);
+  return open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+// The whole file without a name put in place: linked beside the target under a hidden name of
+// this process's (in the machine's record, for the handlers) and renamed over it, signals held
+// in between, so that only a SIGKILL between the two calls leaves the hidden name behind.
+StoreResult PlaceNameless(int fd, const char* path) {
+  HeldSignals held;
+  char* name = M().File.TempName;
+  const int folder = FolderLength(path);
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+    std::snprintf(name, sizeof M().File.TempName, "%.*s.%s.%d-%d", folder, path, path + folder,
+                  static_cast<int>(getpid()), attempt);
+    error = LinkNameless(fd, AT_FDCWD, name);
+  }
+  if (error) {
+    name[0] = 0;
+    return {error, "cannot create"};
+  }
+  if (rename(name, path) != 0) {
+    error = errno;
+    ForgetTemporary(true);
+    return {error, "cannot replace"};
+  }
+  ForgetTemporary(false);
+  return {0, ""};
+}
+
+// Error -1 when no file can be made beside the target (create_error says why).
 StoreResult ReplaceByRename(const char* path, const uint8_t* text, size_t length, mode_t mode,
                             int& create_error) {
-  int fd = CreateTemporary(path, create_error);
+  int fd = OpenNameless(path);
+  if (fd >= 0) {
+    int error = WriteAndSync(fd, text, length);
+    if (!error && fchmod(fd, mode) != 0) error = errno;
+    const StoreResult placed = error ? StoreResult{error, "cannot write"} : PlaceNameless(fd, path);
+    close(fd);
+    return placed;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR) {
+    create_error = errno;
+    return {-1, "cannot create"};
+  }
+  // No files without a name here: a private temporary one whose name the handlers know.
+  fd = CreateTemporary(path, create_error);
   if (fd < 0) return {-1, "cannot create"};
   int error = WriteAndSync(fd, text, length);
   if (!error && fchmod(fd, mode) != 0) error = errno;
@@ -164,6 +211,15 @@ StoreResult RewriteInPlace(const char* path, const struct stat& old, const uint8
 }
 
 }  // namespace
+
+int LinkNameless(int fd, int dir, const char* name) {
+  char from[40];
+  std::snprintf(from, sizeof from, "/proc/self/fd/%d", fd);
+  int linked = linkat(AT_FDCWD, from, dir, name, AT_SYMLINK_FOLLOW);
+  // Without /proc, only a privileged process can link a file that has no name.
+  if (linked != 0 && errno == ENOENT) linked = linkat(fd, "", dir, name, AT_EMPTY_PATH);
+  return linked == 0 ? 0 : errno;
+}
 
 StoreResult StoreText(const char* path, const uint8_t* text, size_t length) {
   struct stat old;

@@ -1,8 +1,11 @@
 // Where a text file's whole text goes when it is closed, safely in shared and odd folders.
 //
-// - Beside the target in a temporary file (private while it is written), flushed to disk and
-//   renamed over the target: an old report stays whole until the new one replaces it. A link
-//   named like the target is replaced, never written through.
+// - Beside the target in a file without a name (private while it is written; a temporary file
+//   whose name the signal handlers know where the file system has no such files), flushed to
+//   disk, then linked under a hidden name and renamed over the target at once: an old report
+//   stays whole until the new one replaces it, and even SIGKILL leaves nothing named behind but
+//   in the span of those two calls. A link named like the target is replaced, never written
+//   through.
 // - Where no temporary file can be made (a folder the user may not write in), a writable old
 //   report with no other name is rewritten in place: only after checking that the whole text
 //   fits (the file-size limit, the space on the disk), and with its old bytes kept, so that a
@@ -24,6 +27,10 @@ struct StoreResult {
 };
 
 StoreResult StoreText(const char* path, const uint8_t* text, size_t length);
+
+// Links the file without a name fd (O_TMPFILE) as name in the folder dir (or AT_FDCWD): 0, or the
+// errno of the failure (EEXIST where the name is taken: never replaced).
+int LinkNameless(int fd, int dir, const char* name);
 
 // Writes the text to a new file only the user may read, in the home folder or else the
 // temporary folder, named VEQ.APP where no such file is there, else VEQ-XXXXXX.APP; nothing is

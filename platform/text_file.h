@@ -1,8 +1,8 @@
 // The report's text file, with the run-time I/O check of a DOS program.
 //
 // The text is gathered whole in the file's own buffer and put in place when the file is closed
-// (file_store.h): written to a temporary file beside the target and renamed over it, so the file
-// a user finds is always a whole report and an old one survives a failure. Where no temporary
+// (file_store.h): written to a file without a name beside the target and renamed over it, so the
+// file a user finds is always a whole report and an old one survives a failure. Where no new
 // file can be made there, a writable old report is rewritten in place, and put back as it was if
 // that fails. Every operation after a failure does nothing, and CheckIo ends the program with the
 // run-time error report and the DOS error number as exit status. A report that could not be put

@@ -74,8 +74,8 @@ TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsRepor
 }
 
 // A signal that ends the program while the report is being written (its fsync made to wait)
-// leaves no temporary file with the applicant's answers beside the old report, which stays as
-// it was: the handler removes the file whose name it finds in the machine's record.
+// leaves no file with the applicant's answers beside the old report, which stays as it was: the
+// report is written to a file without a name, which goes with the process, SIGKILL's included.
 struct WriteSignalCase {
   const char* Name;
   int Sig;
@@ -110,8 +110,7 @@ TEST_P(SignalDuringTheWrite, LeavesNoTemporaryFileAndTheOldReport) {
     ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(begun); }, 15000))
         << "the report's write never began\n"
         << t.Screen();
-    std::vector<std::string> names = NamesIn(dir);
-    EXPECT_EQ(names.size(), 2u) << "the temporary file beside the old report";
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"VEQ.APP"}) << "the answers under a name";
     t.Signal(c.Sig);
     if (c.Twice) {
       t.Pump(100);
@@ -128,7 +127,8 @@ TEST_P(SignalDuringTheWrite, LeavesNoTemporaryFileAndTheOldReport) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheWrite,
                          testing::Values(WriteSignalCase{"USR1", SIGUSR1, false},
-                                         WriteSignalCase{"TERMTwice", SIGTERM, true}),
+                                         WriteSignalCase{"TERMTwice", SIGTERM, true},
+                                         WriteSignalCase{"KILL", SIGKILL, false}),
                          [](const testing::TestParamInfo<WriteSignalCase>& info) {
                            return std::string(info.param.Name);
                          });
