@@ -95,6 +95,7 @@ struct FileState {
   char TempName[kFilePathSize + 16];
   char CompletedName[80];                        // the file last written whole and closed, as bound
   char CompletedPath[4096 + kFilePathSize + 1];  // and its full path
+  bool Delivered;  // a report was delivered whole into the machine's folder
 };
 
 struct Machine {

@@ -139,11 +139,23 @@ void CloseFile(TextFile& file) {
   const detail::StoreResult stored = folder ? DeliverText(folder, file.Text, file.Length)
                                             : detail::StoreText(file.Path, file.Text, file.Length);
   if (stored.Error == 0) {
-    if (!folder) NoteCompleted(file);
+    if (folder)
+      detail::M().File.Delivered = true;
+    else
+      NoteCompleted(file);
     return;
   }
-  Fail(file, stored.Doing, stored.Error);
-  KeepElsewhere(file);
+  if (!folder) {
+    Fail(file, stored.Doing, stored.Error);
+    KeepElsewhere(file);
+    return;
+  }
+  // A delivery that failed keeps no copy where the group would not look (the home folder of the
+  // board's account): the message, for the operator's log, names the folder.
+  detail::FileState& s = detail::M().File;
+  s.ErrorNumber = DosError(stored.Error);
+  std::snprintf(s.Message, sizeof s.Message, "%s the report in %s: %s", stored.Doing, folder,
+                std::strerror(stored.Error));
 }
 
 void CheckIo() {
@@ -162,6 +174,10 @@ void DiscardUnfinishedFile() {
   char* name = detail::M().File.TempName;
   if (name[0]) unlink(name);
   name[0] = 0;
+}
+
+bool ReportDelivered() {
+  return detail::M().File.Delivered;
 }
 
 const char* CompletedFileName() {

@@ -10,7 +10,8 @@
 // folder), which the error report names.
 //
 // Where the machine delivers its reports into a folder (platform/delivery.h), the report goes
-// there instead, under a new name.
+// there instead, under a new name; a delivery that fails keeps no copy elsewhere, and its error
+// report names the folder (for the operator, not the applicant).
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,8 @@ int IoResult();
 // Removes the temporary file of a report being put in place, if there is one: for every way the
 // program ends before it is whole. Async-signal-safe, for the hosts' signal handlers.
 void DiscardUnfinishedFile();
+// Whether the last run delivered a report whole into the machine's folder.
+bool ReportDelivered();
 // The file the last run completed (written whole and closed under its name): its name as bound
 // and its full path; both "" when it completed none. What a host tells the user at the end.
 const char* CompletedFileName();

@@ -279,6 +279,19 @@ std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
   return names;
 }
 
+SmallDisk::SmallDisk() {
+  getrlimit(RLIMIT_FSIZE, &saved_);
+  old_handler_ = signal(SIGXFSZ, SIG_IGN);
+  rlimit low = saved_;
+  low.rlim_cur = 100;
+  setrlimit(RLIMIT_FSIZE, &low);
+}
+
+SmallDisk::~SmallDisk() {
+  setrlimit(RLIMIT_FSIZE, &saved_);
+  signal(SIGXFSZ, old_handler_);
+}
+
 bool ShowsImageExcept(const headless::Session& s, const uint8_t* image,
                       const std::vector<CellRange>& skip) {
   for (int row = 1; row <= 25; ++row) {

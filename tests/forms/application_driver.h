@@ -2,6 +2,9 @@
 // field typed from a table of answers (each field checked as it opens), and the closing pages.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -62,6 +65,21 @@ std::string CrLfLines(const std::vector<std::string>& lines);
 std::string ReadWholeFile(const std::filesystem::path& path);
 // The names in a directory, sorted.
 std::vector<std::string> NamesIn(const std::filesystem::path& dir);
+
+// Holds the process's file size limit low while it lives, so that writing more than a few bytes
+// fails as on a full disk; the signal such a write raises is ignored so that the write reports
+// the error. A program started meanwhile inherits the limit.
+class SmallDisk {
+ public:
+  SmallDisk();
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_ = SIG_DFL;
+};
 
 // The screen holds the image everywhere, except in the cells the test names.
 struct CellRange {

@@ -6,8 +6,9 @@
 #include <sys/xattr.h>
 
 #include <cstdint>
-
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -143,22 +144,63 @@ TEST(DeliveryHandleTest, AHandleThatNamesAPathStaysInTheFolder) {
       << names[0];
 }
 
-// A folder that has gone by the time of the delivery: the run ends with the DOS error of a path
-// not found, as a report that cannot be written does, and leaves nothing anywhere.
-TEST(DeliveryFailureTest, AFolderThatHasGoneEndsWithPathNotFound) {
-  Folder folder;
-  const fs::path gone = fs::path(folder.Path()) / "gone";
-  fs::create_directory(gone);
-  const ApplicationCase& c = ApplicationCases()[4];
-  headless::Session s(VeqMain, {.Date = c.Date, .DeliverTo = gone.c_str()});
-  ASSERT_NO_FATAL_FAILURE(OpenForm(s, c.Position));
-  AnswerFields(s, c.Position, 0, std::vector<std::string>(c.Answers.begin(), c.Answers.end() - 1));
-  fs::remove(gone);
-  AnswerFields(s, c.Position, c.Answers.size() - 1, {c.Answers.back()});
-  EXPECT_EQ(s.WaitForExit(20000), 3);
-  EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{});
-  EXPECT_EQ(NamesIn(s.Directory()), std::vector<std::string>{});
+// A delivery that fails (the folder gone by then, a full disk) ends the run with the DOS error
+// of a report that cannot be written, and leaves nothing anywhere: no copy in the home folder or
+// the current one, where the group never looks. The error report, which goes to the operator,
+// names the folder and the cause.
+struct DeliveryFailureCase {
+  const char* Name;
+  bool FolderGone;  // else the disk is full
+  int ExitCode;
+  const char* Cause;
+};
+
+void PrintTo(const DeliveryFailureCase& c, std::ostream* os) {
+  *os << c.Name;
 }
+
+class DeliveryFailureTest : public ::testing::TestWithParam<DeliveryFailureCase> {};
+
+TEST_P(DeliveryFailureTest, EndsWithTheErrorAndLeavesNoCopyAnywhere) {
+  const DeliveryFailureCase& c = GetParam();
+  const char* home = std::getenv("HOME");
+  ASSERT_TRUE(home && fs::is_directory(home));
+  for (const auto& e : fs::directory_iterator(home)) fs::remove_all(e.path());
+  Folder folder;
+  const fs::path target = fs::path(folder.Path()) / "applications";
+  fs::create_directory(target);
+  const ApplicationCase& a = ApplicationCases()[4];
+  headless::Session s(VeqMain, {.Date = a.Date, .DeliverTo = target.c_str()});
+  ASSERT_NO_FATAL_FAILURE(OpenForm(s, a.Position));
+  AnswerFields(s, a.Position, 0, std::vector<std::string>(a.Answers.begin(), a.Answers.end() - 1));
+  ASSERT_TRUE(WaitForField(s, a.Position, a.Answers.size() - 1));
+  if (c.FolderGone) fs::remove(target);
+  int exit_code = -1;
+  {
+    std::optional<SmallDisk> small_disk;
+    if (!c.FolderGone) small_disk.emplace();
+    AnswerFields(s, a.Position, a.Answers.size() - 1, {a.Answers.back()});
+    exit_code = s.WaitForExit(20000);
+  }
+  EXPECT_EQ(exit_code, c.ExitCode);
+  EXPECT_EQ(s.ErrorNumber(), c.ExitCode);
+  EXPECT_NE(s.ErrorMessage().find(target.string() + ": " + c.Cause), std::string::npos)
+      << s.ErrorMessage();
+  EXPECT_EQ(s.ErrorMessage().find("kept"), std::string::npos) << s.ErrorMessage();
+  EXPECT_EQ(NamesIn(home), std::vector<std::string>{}) << "a copy in the home folder";
+  EXPECT_EQ(NamesIn(s.Directory()), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(folder.Path()),
+            c.FolderGone ? std::vector<std::string>{} : std::vector<std::string>{"applications"});
+  if (!c.FolderGone) {
+    EXPECT_EQ(NamesIn(target), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DeliveryFailureTest,
+    ::testing::Values(DeliveryFailureCase{"FolderGone", true, 3, "No such file or directory"},
+                      DeliveryFailureCase{"FullDisk", false, 101, "File too large"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct SafeCase {
   const char* Text;

@@ -3,8 +3,6 @@
 // is left behind, and the answers are kept in a private file in the home folder that the error
 // report names. A link named VEQ.APP is replaced, not written through.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,27 +37,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
 }
-
-// Holds the process's file size limit low, so that writing more than a few bytes fails as on
-// a full disk; the signal such a write raises is ignored so that the write reports the error.
-class SmallDisk {
- public:
-  SmallDisk() {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit low = saved_;
-    low.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &low);
-  }
-  ~SmallDisk() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t old_handler_ = SIG_DFL;
-};
 
 enum class Setup {
   ReadOnlyReport,
