@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <syslog.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
+#include "platform/text_file.h"
 #include "platform/vga.h"
 
 namespace terminal {
@@ -48,6 +51,11 @@ constexpr int kExitIdle = 124;
 constexpr char kUtf8Probe[] = "\x1b[H\xc3\xa9\x1b[6n\x1b[H\x1b[2K";
 constexpr char kIdleWarning[] =
     " No key for a while: press a key within a minute, or the line is closed. ";
+// In delivery mode the caller's last line, once the terminal is theirs again, held until a key
+// or for a few seconds before the line closes. It names no path.
+constexpr char kDelivered[] = "Your application was received by the VeQ group. Thank you!";
+constexpr char kNotDelivered[] = "Your application could not be delivered. Please try again later.";
+constexpr uint64_t kClosingLineMicros = 5000000;
 
 uint64_t MonotonicMicros() {
   struct timespec ts;
@@ -57,6 +65,25 @@ uint64_t MonotonicMicros() {
 
 bool Contains(const char* text, const char* part) {
   return text && std::strstr(text, part) != nullptr;
+}
+
+// Whether standard error is the caller's terminal (the one standard output is), as under sshd
+// and telnetd, where what it says is shown to the caller.
+bool ErrorsGoToTheCaller() {
+  struct stat err, out;
+  return fstat(STDERR_FILENO, &err) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+         S_ISCHR(err.st_mode) && isatty(STDERR_FILENO) && err.st_rdev == out.st_rdev;
+}
+
+// Why a delivery failed, for the board's operator: in the system log, which the journal keeps,
+// and on standard error where that is not the caller's terminal (redirected by the operator).
+void TellOperator(int error_number, const char* message) {
+  openlog("veqapp", LOG_PID, LOG_USER);
+  syslog(LOG_ERR, "an application could not be delivered (error %d): %s", error_number, message);
+  closelog();
+  if (!ErrorsGoToTheCaller())
+    std::fprintf(stderr, "veqapp: an application could not be delivered (error %d): %s\n",
+                 error_number, message);
 }
 
 }  // namespace
@@ -149,6 +176,7 @@ struct TerminalHost::State {
   bool Utf8Awaited = false;  // the start chose code page 437 before the probe's answer came
   bool InputDelivered = false;
   bool SkipContinue = false;
+  bool KeyAfterEnd = false;  // a key came once the program had ended
 };
 
 TerminalHost::TerminalHost(int in_fd, int out_fd, const TerminalInfo& info,
@@ -217,10 +245,14 @@ void TerminalHost::Measure() {
 void TerminalHost::Key(const DecodedKey& key) {
   State& s = *s_;
   const bool pasted = decoder_.InPaste();
-  if (EndRequested()) return;  // the program is ending: nothing more is acted on, no bell
+  if (EndRequested()) return;        // the program is ending: nothing more is acted on, no bell
+  if (s.Phase == KeyPhase::Ended) {  // only the closing line waits for it
+    s.KeyAfterEnd = true;
+    return;
+  }
   // A way out that the program never sees: a second Ctrl-C right after the first (which the
   // program has as its key) ends it as SIGINT does. It works at the size notice too.
-  if (!pasted && s.Phase != KeyPhase::Ended) {
+  if (!pasted) {
     const bool ctrl_c = key.Character == 3;
     const uint64_t now = NowMicros();
     if (ctrl_c && s.CtrlCLast && now - s.CtrlCMicros < kCtrlCTwiceMicros) {
@@ -662,12 +694,40 @@ bool TerminalHost::Start() {
   return true;
 }
 
-void TerminalHost::Finish(bool print_final_screen) {
+// The line on the normal screen, still in raw mode, until a key, the time, or a signal (an end
+// request, a dropped line).
+void TerminalHost::HoldClosingLine(const char* line) {
+  State& s = *s_;
+  char text[128];
+  const int length = std::snprintf(text, sizeof text, "\r%s\r\n", line);
+  WriteAll(out_, text, static_cast<size_t>(std::clamp(length, 0, int{sizeof text} - 1)));
+  s.KeyAfterEnd = false;
+  const uint64_t end = NowMicros() + kClosingLineMicros;
+  for (uint64_t now = NowMicros(); !s.KeyAfterEnd && now < end; now = NowMicros()) {
+    uint64_t until = end;
+    if (uint64_t d = decoder_.Deadline()) until = std::min(until, std::max(d, now));
+    struct pollfd fds[2] = {{in_, POLLIN, 0}, {SignalPipe(), POLLIN, 0}};
+    const int n = poll(fds, 2, static_cast<int>((until - now + 999) / 1000));
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && fds[1].revents) {
+      while (int sig = TakeSignal())
+        if (sig != SIGWINCH && sig != SIGCONT) return;
+    }
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const int got = ReadInput();
+      if (got < 0 || (got == 0 && (fds[0].revents & (POLLHUP | POLLERR)))) return;  // gone
+    }
+    decoder_.Expire(NowMicros(), *this);
+  }
+}
+
+void TerminalHost::Finish(bool print_final_screen, const char* closing_line) {
   if (!TerminalTaken()) return;
   // The modes go off first, still in raw mode, so that the answer to one more query can be read:
   // everything the terminal sent before it (keys, mouse reports) is then read and dropped.
   SwitchOff();
   s_->Phase = KeyPhase::Ended;  // what the terminal still sends is read and dropped
+  if (closing_line && end_signal_ != SIGHUP && !OutputLost()) HoldClosingLine(closing_line);
   // A terminal that has stopped taking output would not answer either, nor would one that did
   // not answer at the start: its answer could come after the end, typed into the shell.
   if (info_.Queries && end_signal_ != SIGHUP && !OutputLost()) {
@@ -747,10 +807,19 @@ int RunInTerminal(void (*entry)(), const RunSettings& settings) {
   config.DeliverTo = settings.DeliverTo;
   int code = pc::RunProgram(*host, config, entry);
   bool normal_end = host->EndSignal() == 0 && host->ErrorNumber() == 0 && !host->IdleEnded();
-  host->Finish(normal_end);
+  // In delivery mode the caller learns whether the application arrived, in words of the board's
+  // own; the cause of a failure goes to the operator.
+  const bool delivering = settings.DeliverTo != nullptr;
+  const char* closing = !delivering                ? nullptr
+                        : host->ErrorNumber() != 0 ? kNotDelivered
+                        : pc::ReportDelivered()    ? kDelivered
+                                                   : nullptr;
+  host->Finish(normal_end, closing);
   if (host->IdleEnded())
     std::fputs("veqapp: nothing was pressed for the idle limit: the line is closed.\n", stderr);
-  if (host->ErrorNumber() != 0)
+  if (host->ErrorNumber() != 0 && delivering)
+    TellOperator(host->ErrorNumber(), host->ErrorMessage().c_str());
+  else if (host->ErrorNumber() != 0)
     std::fprintf(stderr, "Runtime error %d: %s\n", host->ErrorNumber(),
                  host->ErrorMessage().c_str());
   return code;

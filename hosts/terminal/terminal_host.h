@@ -65,8 +65,10 @@ class TerminalHost final : public pc::Host, private InputSink {
   // the terminal cannot be put into raw mode (nothing is changed then).
   bool Start();
   // Gives the terminal back: modes off, unread input drained, settings restored, the normal
-  // screen; after a normal end the final screen's text is printed there.
-  void Finish(bool print_final_screen);
+  // screen; after a normal end the final screen's text is printed there. A closing line is said
+  // first on the normal screen and held there until a key or for a few seconds (not after the
+  // line has gone).
+  void Finish(bool print_final_screen, const char* closing_line = nullptr);
 
   uint64_t NowMicros() override;
   void Wait(uint64_t deadline_micros) override;
@@ -101,6 +103,7 @@ class TerminalHost final : public pc::Host, private InputSink {
   void Suspend(int sig);
   void Resume();
   bool Write(const std::string& bytes);  // false when the terminal did not take it all
+  void HoldClosingLine(const char* line);
   // Reads and drops input until the terminal answers a device-attributes query (or time-out).
   void AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_input);
   // From the answers to the start's queries: colours, palette, mouse, Alt.
@@ -126,7 +129,10 @@ class TerminalHost final : public pc::Host, private InputSink {
 
 // The whole life of a terminal program: checks that it runs in a terminal (else a message and
 // exit code 1, nothing changed), takes the terminal, runs entry on the virtual PC and gives the
-// terminal back. Returns the exit code.
+// terminal back. Returns the exit code. In delivery mode the caller is told at the end, in one
+// line held for a few seconds, that the application was received, or that it could not be
+// delivered (the exit code is then the DOS error's, and the cause goes to the system log, and to
+// standard error where that is not the caller's terminal); no path is named to the caller.
 int RunInTerminal(void (*entry)(), const RunSettings& settings = {});
 
 }  // namespace terminal

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,94 @@ TEST(TerminalApplicationTest, TheWorkedExampleTypedInARealTerminalWritesItsRepor
   if (report != CrLfLines(expected)) expected[1] = TodaysDateLine();  // midnight passed meanwhile
   EXPECT_EQ(report, CrLfLines(expected));
 }
+
+// On a board (veqapp --deliver): once the program has ended and the terminal is the caller's
+// again, one line says whether the application arrived, held until a key or for a few seconds;
+// it names no path, and neither does anything else the caller sees. A failed delivery keeps no
+// copy in the home folder; its cause goes to the operator, on standard error where that is not
+// the caller's terminal.
+enum class Failure { None, FullDisk, FolderGone };
+constexpr const char* kNotDelivered = "could not be delivered. Please try again later.";
+
+struct BoardEndCase {
+  const char* Name;
+  Failure How;
+  bool ErrorsToAFile;  // standard error redirected by the operator, else the caller's terminal
+  int ExitCode;
+  const char* Line;
+  const char* Cause = "";  // what the operator reads before the folder's path
+};
+
+void PrintTo(const BoardEndCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class BoardEnd : public testing::TestWithParam<BoardEndCase> {};
+
+TEST_P(BoardEnd, OneLineTellsTheCallerWhetherTheApplicationArrived) {
+  const BoardEndCase& c = GetParam();
+  char pattern[] = "/tmp/veq-board-end-XXXXXX";
+  const std::filesystem::path base = mkdtemp(pattern);
+  const std::filesystem::path folder = base / "applications", home = base / "home";
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_directory(home);
+  terminal_test::PtyOptions options;
+  options.Args = {"--deliver", folder.string()};
+  options.Environment = {{"HOME", home.string()}};
+  if (c.ErrorsToAFile) options.StderrFile = (base / "errors").string();
+  {
+    std::optional<SmallDisk> small_disk;  // the program inherits the limit
+    if (c.How == Failure::FullDisk) small_disk.emplace();
+    PtyTerminal t(VEQAPP_PATH, options);
+    small_disk.reset();
+    ASSERT_NO_FATAL_FAILURE(OpenAnsiArtistForm(t));
+    if (c.How == Failure::FolderGone) std::filesystem::remove(folder);
+    ASSERT_NO_FATAL_FAILURE(TypeAnswers(t, ApplicationCases()[0], false));
+    if (c.How == Failure::None) {
+      ASSERT_NO_FATAL_FAILURE(WaitForPage(t, ThanksScreen, "the thank-you page"));
+      SendUntilTaken(t, kEnter);
+      ASSERT_NO_FATAL_FAILURE(WaitForPage(t, BoardScreen, "the board page"));
+      t.Send(" ");
+    }
+    ASSERT_TRUE(t.WaitFor([&] { return t.Screen().find(c.Line) != std::string::npos; }, 15000))
+        << t.Screen();
+    EXPECT_FALSE(t.AltScreen());
+    EXPECT_EQ(t.Screen().find('/'), std::string::npos) << "a path\n" << t.Screen();
+    EXPECT_EQ(t.Output().find(folder.string()), std::string::npos);
+    // Held until a key (sooner than the few seconds would end it), or for those seconds.
+    t.Pump(1000);
+    EXPECT_FALSE(t.Exited()) << "the line closed at once";
+    const bool key = c.How == Failure::None;
+    if (key) t.Send("x");
+    EXPECT_EQ(t.WaitExit(key ? 3000 : 15000), c.ExitCode);
+    EXPECT_EQ(t.InputLeft(), "");
+  }
+  EXPECT_EQ(NamesIn(home), std::vector<std::string>{}) << "a copy where the group never looks";
+  if (c.How != Failure::FolderGone) {
+    EXPECT_EQ(NamesIn(folder).size(), c.How == Failure::None ? 1u : 0u);
+  }
+  if (c.ErrorsToAFile) {
+    const std::string log = ReadWholeFile(base / "errors");
+    if (c.How == Failure::None) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_NE(log.find("could not be delivered (error " + std::to_string(c.ExitCode) +
+                         "): " + c.Cause + folder.string() + ": "),
+                std::string::npos)
+          << log;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, BoardEnd,
+    testing::Values(BoardEndCase{"Delivered", Failure::None, true, 0, "received by the VeQ group"},
+                    BoardEndCase{"FullDisk", Failure::FullDisk, false, 101, kNotDelivered},
+                    BoardEndCase{"FolderGoneErrorsToAFile", Failure::FolderGone, true, 3,
+                                 kNotDelivered, "cannot create the report in "}),
+    [](const testing::TestParamInfo<BoardEndCase>& info) { return std::string(info.param.Name); });
 
 // A signal that ends the program while the report is being written (its fsync made to wait)
 // leaves no file with the applicant's answers beside the old report, which stays as it was: the

@@ -95,6 +95,11 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
       else
         setenv("COLORTERM", options.ColorTerm.c_str(), 1);
       for (const auto& [name, value] : options.Environment) setenv(name.c_str(), value.c_str(), 1);
+      if (!options.StderrFile.empty()) {
+        const int err = open(options.StderrFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(121);
+        close(err);
+      }
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(program_path.c_str()));
       for (const std::string& a : options.Args) argv.push_back(const_cast<char*>(a.c_str()));

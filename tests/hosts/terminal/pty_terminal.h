@@ -35,6 +35,7 @@ struct PtyOptions {
   // Those answers come this long after their query, as over a slow link.
   int AnswersDelayMs = 0;
   std::vector<std::pair<std::string, std::string>> Environment;  // more variables to set
+  std::string StderrFile;    // the program's standard error appended there ("": the terminal)
   std::string Before;        // what the terminal shows before the program starts (a prompt)
   bool AltScreen = true;     // false: as GNU screen by default, no alternate screen
   bool PaletteReset = true;  // false: OSC 104 is ignored, as mlterm ignores it
