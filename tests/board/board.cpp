@@ -354,7 +354,16 @@ void Apply(PtyTerminal& t, const forms_test::ApplicationCase& c) {
   SendUntilTaken(t, kEnter);
   ASSERT_NO_FATAL_FAILURE(WaitForPage(t, BoardScreen, "the board page", kPageMs));
   SendUntilTaken(t, " ");
+  ASSERT_NO_FATAL_FAILURE(AwaitClosingLine(t, kReceivedLine));
   EXPECT_EQ(t.WaitExit(kPageMs), 0) << c.Answers[0];
+}
+
+void AwaitClosingLine(PtyTerminal& t, const char* line) {
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().find(line) != std::string::npos; }, kPageMs))
+      << t.Screen();
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_EQ(t.Screen().find(kFolder), std::string::npos) << t.Screen();
+  t.Send("x");
 }
 
 }  // namespace board_test

@@ -95,7 +95,15 @@ std::string CallerHandle(int n);
 
 // From the title page to the form's first field open, for the position.
 void OpenForm(terminal_test::PtyTerminal& t, int position);
-// The whole application, the closing pages and the end of the run (exit status 0).
+// The whole application, the closing pages, the line that says it was received and the end of
+// the run (exit status 0).
 void Apply(terminal_test::PtyTerminal& t, const forms_test::ApplicationCase& c);
+
+// What the caller reads once the run is over and the terminal theirs again.
+inline constexpr const char* kReceivedLine = "received by the VeQ group";
+inline constexpr const char* kNotDeliveredLine = "could not be delivered. Please try again later.";
+// Waits for the closing line on the caller's own screen (which names no path), then ends its
+// hold with a key.
+void AwaitClosingLine(terminal_test::PtyTerminal& t, const char* line);
 
 }  // namespace board_test

@@ -2,8 +2,12 @@
 // of its own position and answers, give fifty reports byte for byte; callers who drop leave no
 // part of a report and no process behind; no caller gets a command, a shell or a forwarding.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -140,6 +144,51 @@ TEST_F(SshBoard, CallersWhoDropLeaveNothingBehind) {
     finished += kDrops[caller] == Drop::Never;
   }
   EXPECT_EQ(finished, 4) << Names(names);
+}
+
+// The files the user owns in these folders (not in folders within them).
+std::vector<std::string> FilesOf(uid_t owner, const std::vector<std::string>& folders) {
+  std::vector<std::string> found;
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+      struct stat st {};
+      if (lstat(e.path().c_str(), &st) == 0 && st.st_uid == owner) found.push_back(e.path());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The folder made read-only before the last field: the caller reads that the application could
+// not be delivered and to try again later, with no path, and no copy of the report is made
+// anywhere the board user may write (its home folder, the temporary folder).
+TEST_F(SshBoard, AFailedDeliveryTellsTheCallerToTryAgainAndKeepsNoCopy) {
+  const struct passwd* user = getpwnam(kUser);
+  ASSERT_NE(user, nullptr);
+  const uid_t uid = user->pw_uid;
+  const std::vector<std::string> places = {user->pw_dir, "/tmp"};
+  const std::vector<std::string> before = FilesOf(uid, places);
+  auto t = Call();
+  ApplicationCase c = CallerCase(7);
+  ApplicationCase part = c;
+  part.Answers.pop_back();
+  ASSERT_NO_FATAL_FAILURE(OpenForm(*t, c.Position));
+  ASSERT_NO_FATAL_FAILURE(forms_test::TypeAnswers(*t, part, false));
+  ASSERT_EQ(chmod(kFolder, 0550), 0);
+  t->Send(c.Answers.back() + forms_test::kEnter);
+  AwaitClosingLine(*t, kNotDeliveredLine);
+  EXPECT_EQ(t->Screen().find("/var"), std::string::npos) << t->Screen();
+  EXPECT_EQ(t->Screen().find("/tmp"), std::string::npos) << t->Screen();
+  t->WaitExit(30000);
+  chmod(kFolder, 02750);
+  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+  EXPECT_EQ(Reports(), std::vector<std::string>{});
+  std::vector<std::string> kept;
+  for (const std::string& path : FilesOf(uid, places))
+    if (std::find(before.begin(), before.end(), path) == before.end()) kept.push_back(path);
+  for (const std::string& path : kept) std::filesystem::remove(path);  // the test's own run's
+  EXPECT_EQ(kept, std::vector<std::string>{}) << "a copy where the group never looks";
 }
 
 // Whatever a caller asks for, it is veqapp or nothing: a command and a session without a terminal

@@ -41,6 +41,7 @@ TEST(TelnetBoard, ACallerInAWindowOfItsOwnSizeDeliversTheApplication) {
   forms_test::SendUntilTaken(t, forms_test::kEnter);
   ASSERT_NO_FATAL_FAILURE(forms_test::WaitForPage(t, BoardScreen, "the board page", 60000));
   forms_test::SendUntilTaken(t, " ");
+  ASSERT_NO_FATAL_FAILURE(AwaitClosingLine(t, kReceivedLine));
   // The client ends when the connection closes (its own exit status).
   EXPECT_GE(t.WaitExit(30000), 0);
 
