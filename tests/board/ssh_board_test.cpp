@@ -1,6 +1,7 @@
 // Callers through a real sshd with the shipped snippet: fifty at once, each with an application
 // of its own position and answers, give fifty reports byte for byte; callers who drop leave no
-// part of a report and no process behind; no caller gets a command, a shell or a forwarding.
+// part of a report and no process behind; a caller whose delivery fails is told so, with no
+// path, and no copy is kept; no caller gets a command, a shell or a forwarding.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>

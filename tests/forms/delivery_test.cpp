@@ -1,6 +1,7 @@
 // Reports delivered into a folder: each whole application lands there byte for byte as VEQ.APP
 // would hold it, under a name of the program's making that no answer can steer, readable by the
-// group, never over another report; nothing is left there when the delivery fails.
+// group, never over another report; nothing is left there, nor anywhere else, when the delivery
+// fails.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
