@@ -96,14 +96,17 @@ bool TakePaletteColour(const uint8_t* text, int length, PaletteEntry& entry) {
     index = index * 10 + (text[at++] - '0');
   if (at == 0 || at >= length || text[at] != ';' || index > 15) return false;
   ++at;
-  const int size = length - at;
-  if (size <= 0 || size >= static_cast<int>(sizeof entry.Colour)) return false;
-  for (int i = 0; i < size; ++i) {
-    if (text[at + i] < 0x21 || text[at + i] > 0x7E || text[at + i] == ';') return false;
-    entry.Colour[i] = static_cast<char>(text[at + i]);
-  }
-  entry.Colour[size] = 0;
+  if (!TakeColourText(text + at, length - at, entry.Colour)) return false;
   entry.Index = index;
+  return true;
+}
+
+bool TakeColourText(const uint8_t* text, int length, char (&colour)[kColourTextSize]) {
+  if (length <= 0 || length >= kColourTextSize) return false;
+  for (int i = 0; i < length; ++i)
+    if (text[i] < 0x21 || text[i] > 0x7E || text[i] == ';' || text[i] == '?') return false;
+  for (int i = 0; i < length; ++i) colour[i] = static_cast<char>(text[i]);
+  colour[length] = 0;
   return true;
 }
 

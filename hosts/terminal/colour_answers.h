@@ -27,14 +27,19 @@ void TakeRendition(ColourAnswers& answers, const uint8_t* text, int length);
 void TakeCapability(ColourAnswers& answers, bool known, const uint8_t* text, int length);
 ColourDepth ChooseDepth(const ColourAnswers& answers, ColourDepth guess);
 
-// One of the palette's first 16 entries as an OSC 4 reply gave it ("5;rgb:aaaa/0000/aaaa"):
-// its colour in the terminal's own notation, which OSC 4 takes back as it is.
+// A colour as a reply gave it, in the terminal's own notation, which the sequence that sets it
+// takes back as it is.
+constexpr int kColourTextSize = 28;
+// One of the palette's first 16 entries as an OSC 4 reply gave it ("5;rgb:aaaa/0000/aaaa").
 struct PaletteEntry {
   int Index = -1;
-  char Colour[28] = "";
+  char Colour[kColourTextSize] = "";
 };
 // False when the reply is not of an entry 0..15, or its colour is not plain printable text
 // short enough to be kept.
 bool TakePaletteColour(const uint8_t* text, int length, PaletteEntry& entry);
+// The cursor's colour as an OSC 12 reply gave it ("rgb:ffff/ffff/ffff"); false (and colour
+// left as it was) when it is not plain printable text short enough to be kept.
+bool TakeColourText(const uint8_t* text, int length, char (&colour)[kColourTextSize]);
 
 }  // namespace terminal

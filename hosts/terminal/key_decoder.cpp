@@ -265,7 +265,7 @@ void KeyDecoder::Byte(uint8_t b, InputSink& sink) {
       X10MouseByte(b, sink);
       return;
     case State::String:
-      StringByte(b);
+      StringByte(b, sink);
       return;
     case State::StringEscape:
       StringEscapeByte(b, sink);
@@ -398,12 +398,18 @@ void KeyDecoder::X10MouseByte(uint8_t b, InputSink& sink) {
   if (len_ == 3) Finish(&KeyDecoder::FinishX10Mouse, 0, sink);
 }
 
-void KeyDecoder::StringByte(uint8_t b) {
+void KeyDecoder::StringByte(uint8_t b, InputSink& sink) {
   if (b == 0x1B) {
     state_ = State::StringEscape;
     return;
   }
-  if ((b == 0x07 && string_kind_ == ']') || b == 0x18 || b == 0x1A) {
+  // BEL ends an operating-system command as ST does (st ends its replies so); CAN and SUB
+  // cancel any string.
+  if (b == 0x07 && string_kind_ == ']') {
+    FinishString(sink);
+    return;
+  }
+  if (b == 0x18 || b == 0x1A) {
     EndSequence();
     return;
   }
@@ -703,6 +709,9 @@ void KeyDecoder::FinishString(InputSink& sink) {
     // A colour of the terminal's palette: 4;index;rgb:rrrr/gggg/bbbb.
     if (n > 2 && str_[0] == '4' && str_[1] == ';')
       sink.Reply(DecodedReply{ReplyKind::Colour, 0, 0, str_ + 2, n - 2});
+    // The cursor's colour: 12;rgb:rrrr/gggg/bbbb.
+    if (n > 3 && str_[0] == '1' && str_[1] == '2' && str_[2] == ';')
+      sink.Reply(DecodedReply{ReplyKind::CursorColour, 0, 0, str_ + 3, n - 3});
     return;
   }
   if (kind != 'P' || n < 3) return;
@@ -744,11 +753,14 @@ void KeyDecoder::EmitMouse(int code, int x, int y, bool release, InputSink& sink
   if (x < 1 || y < 1 || x > 10000 || y > 10000) return;
   static constexpr uint8_t kBits[4] = {pc::kLeftButton, pc::kMiddleButton, pc::kRightButton, 0};
   uint8_t bit = kBits[code & 3];
+  // Motion names a button held only where its press was reported and no release since:
+  // rxvt-unicode reports motion with the last button pressed, released or not.
+  const bool motion = code & 32;
   if (release) {
     buttons_ = bit ? static_cast<uint8_t>(buttons_ & ~bit) : 0;
   } else if (bit == 0) {
     buttons_ = 0;  // motion with no button, or the X10 form of a release
-  } else {
+  } else if (!motion) {
     buttons_ |= bit;
   }
   uint8_t shift = 0;

@@ -50,6 +50,7 @@ enum class ReplyKind : uint8_t {
   Rendition,       // DECRQSS for SGR: Text is the reported rendition ("0;38:2::1:2:3")
   Capability,      // XTGETTCAP: Value 1 known, 0 not; Text the hex name[=hex value] pairs
   Colour,          // OSC 4: Text is what follows "4;" ("1;rgb:aaaa/0000/0000")
+  CursorColour,    // OSC 12: Text is what follows "12;" ("rgb:ffff/ffff/ffff")
   CursorPosition,  // CPR (CSI row ; column R), when one is expected: Mode the row, Value the column
 };
 
@@ -118,7 +119,7 @@ class KeyDecoder {
   void SequenceByte(uint8_t b, InputSink& sink);  // Csi, Ss3 and Discard
   void LinuxFunctionByte(uint8_t b, InputSink& sink);
   void X10MouseByte(uint8_t b, InputSink& sink);
-  void StringByte(uint8_t b);
+  void StringByte(uint8_t b, InputSink& sink);
   void StringEscapeByte(uint8_t b, InputSink& sink);
   void StartEscape(InputSink& sink);
   void EndSequence();

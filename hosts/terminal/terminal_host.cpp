@@ -168,10 +168,11 @@ struct TerminalHost::State {
   int CursorStyle = -1;
   ColourAnswers Colours;
   bool PaletteAnswered = false;
-  PaletteEntry Palette[16];  // the palette as the start found it, where it was read
-  int TerminalKind = -1;     // the secondary device attributes' kind, -1 when not answered
-  int MetaSendsEscape = 0;   // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
-  int EightBitInput = 0;     // ... and of its eightBitInput (1034)
+  PaletteEntry Palette[16];                 // the palette as the start found it, where it was read
+  char CursorColour[kColourTextSize] = "";  // the cursor's colour, where it was read
+  int TerminalKind = -1;    // the secondary device attributes' kind, -1 when not answered
+  int MetaSendsEscape = 0;  // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
+  int EightBitInput = 0;    // ... and of its eightBitInput (1034)
   int Utf8Column = 0;  // where the UTF-8 probe left the cursor (2: one character), 0: no answer
   bool Utf8Awaited = false;  // the start chose code page 437 before the probe's answer came
   bool InputDelivered = false;
@@ -329,6 +330,9 @@ void TerminalHost::Reply(const DecodedReply& reply) {
       if (TakePaletteColour(reply.Text, reply.Length, entry)) s.Palette[entry.Index] = entry;
       return;
     }
+    case ReplyKind::CursorColour:
+      TakeColourText(reply.Text, reply.Length, s.CursorColour);
+      return;
     case ReplyKind::CursorPosition:
       s.Utf8Column = reply.Value;
       // The probe's answer after the start stopped waiting for it, as over a slow link: where
@@ -644,8 +648,8 @@ bool TerminalHost::Start() {
     SwitchOn("\x1b]2;VeQ Application Generator\x1b\\", "");
     // Synchronized update supported?  Cursor shown?  Its style?  xterm's metaSendsEscape and
     // eightBitInput?  A 24-bit rendition kept as set?  The capabilities RGB, Tc and colors?  The
-    // palette's first 16 entries?  What terminal?  Then the device attributes, which every
-    // terminal answers, so that their reply says the others have come.
+    // palette's first 16 entries?  The cursor's colour?  What terminal?  Then the device
+    // attributes, which every terminal answers, so that their reply says the others have come.
     static const char kQueries[] =
         "\x1b[?2026$p\x1b[?25$p\x1bP$q q\x1b\\\x1b[?1036$p\x1b[?1034$p"
         "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
@@ -654,7 +658,7 @@ bool TerminalHost::Start() {
         "\x1b]4;4;?\x1b\\\x1b]4;5;?\x1b\\\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\"
         "\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
         "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\"
-        "\x1b[>c\x1b[c";
+        "\x1b]12;?\x1b\\\x1b[>c\x1b[c";
     // Where only the terminal can tell whether it reads UTF-8: a two-byte character at the top
     // left, and where the cursor went (one column: UTF-8; two: a byte each).
     if (glyphs_ == Glyphs::Automatic) {
@@ -683,7 +687,16 @@ bool TerminalHost::Start() {
     std::snprintf(style, sizeof style, "\x1b[%d q", s.CursorStyle >= 0 ? s.CursorStyle : 0);
     RecordRestore(style);
   }
-  if (info_.Caps.CursorColour) RecordRestore("\x1b]112\x1b\\");
+  if (info_.Caps.CursorColour) {
+    // The reset, then the colour as it was read, for terminals that ignore the reset
+    // (rxvt-unicode, st). Restores play last first.
+    if (s.CursorColour[0]) {
+      char set[48];
+      std::snprintf(set, sizeof set, "\x1b]12;%s\x1b\\", s.CursorColour);
+      RecordRestore(set);
+    }
+    RecordRestore("\x1b]112\x1b\\");
+  }
   SwitchOn("\x1b[?7l", "\x1b[?7h");        // no automatic wrap at the last column
   SwitchOn("\x1b[?2004h", "\x1b[?2004l");  // bracketed paste
   if (info_.Mouse)                         // buttons, motion with and without buttons, SGR encoding

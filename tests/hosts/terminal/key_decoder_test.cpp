@@ -294,6 +294,21 @@ TEST(KeyDecoder, MotionWithoutButtonsClearsALostRelease) {
   EXPECT_EQ(r.Mice[1].Buttons, 0);
 }
 
+// rxvt-unicode reports motion with the last button pressed, released or not: a press only
+// where one was reported and no release since.
+TEST(KeyDecoder, MotionNamesAButtonHeldOnlyAfterItsPress) {
+  Recorder r = Decode(
+      "\x1b[<32;4;5M"  // motion with left, never pressed
+      "\x1b[<0;5;5M"   // left pressed
+      "\x1b[<32;6;5M"  // motion with left held
+      "\x1b[<0;6;5m"   // left released
+      "\x1b[<32;7;5M"  // motion with left, as rxvt-unicode reports it after the release
+      "\x1b[M@(%");    // the same in the X10 form
+  ASSERT_EQ(r.Mice.size(), 6u);
+  const uint8_t held[6] = {0, pc::kLeftButton, pc::kLeftButton, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(r.Mice[i].Buttons, held[i]) << i;
+}
+
 TEST(KeyDecoder, X10MouseReports) {
   // Button 0 at (33 - 32, 34 - 32) = cell (0, 1); then the release.
   Recorder r = Decode("\x1b[M !\"\x1b[M#!\"");
@@ -352,6 +367,16 @@ TEST(KeyDecoder, ACursorReportIsTheAnswerOnlyWhenOneIsExpected) {
     EXPECT_EQ(reports, c.Replies) << c.Name;
     EXPECT_EQ(r.Pairs(), c.Pairs) << c.Name;
   }
+}
+
+// st ends its replies with BEL, xterm with ST; the cursor's colour comes as OSC 12.
+TEST(KeyDecoder, RepliesEndedByBelAreRead) {
+  Recorder r = Decode("\x1b]4;1;rgb:cdcd/0000/0000\x07\x1b]12;rgb:cccc/cccc/cccc\x07\x1b[?6c");
+  ASSERT_EQ(r.Replies.size(), 3u);
+  EXPECT_EQ(r.Replies[0].Kind, ReplyKind::Colour);
+  EXPECT_EQ(r.Replies[1].Kind, ReplyKind::CursorColour);
+  EXPECT_EQ(r.Replies[2].Kind, ReplyKind::DeviceAttributes);
+  EXPECT_TRUE(r.Keys.empty());
 }
 
 // rxvt-unicode ends its palette reply with ESC alone, the device attributes right after it.

@@ -41,6 +41,7 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
       palette_queries_(options.PaletteQueries),
       palette_reset_(options.PaletteReset),
       linux_(options.LinuxConsole),
+      cursor_colour_reset_(options.CursorColourReset),
       answers_(options.Answers),
       answers_delay_ms_(options.AnswersDelayMs) {
   directory_ = options.Directory;
@@ -200,11 +201,12 @@ int PtyTerminal::OnOsc(const char* command, size_t length, void* user) {
   size_t at = 0;
   std::string number = next(at);
   if (number == "12") {
-    self->cursor_colour_ = text.substr(at);
+    // A query ("?") is answered by the scripted answers, if at all.
+    if (text.substr(at) != "?") self->cursor_colour_ = text.substr(at);
     return 1;
   }
   if (number == "112") {
-    self->cursor_colour_.clear();
+    if (self->cursor_colour_reset_) self->cursor_colour_.clear();
     return 1;
   }
   if (number == "104") {

@@ -39,6 +39,8 @@ struct PtyOptions {
   std::string Before;        // what the terminal shows before the program starts (a prompt)
   bool AltScreen = true;     // false: as GNU screen by default, no alternate screen
   bool PaletteReset = true;  // false: OSC 104 is ignored, as mlterm ignores it
+  // false: OSC 112 (the cursor's own colour back) is ignored, as rxvt-unicode and st ignore it.
+  bool CursorColourReset = true;
   // The Linux console's palette sequences (ESC ] P n rrggbb sets entry n, ESC ] R resets them
   // all), which libvterm does not know, are carried out on its palette and taken out of the
   // stream; bold makes colours 0-7 bright, as there.
@@ -156,6 +158,7 @@ class PtyTerminal {
   VTermParserCallbacks fallbacks_{};
   VTermColor initial_palette_[16] = {};
   bool answer_ = true, palette_queries_ = false, palette_reset_ = true, linux_ = false;
+  bool cursor_colour_reset_ = true;
   std::string cursor_colour_;
   std::string linux_pending_;  // the start of a Linux palette sequence whose rest has not come
   std::string title_;

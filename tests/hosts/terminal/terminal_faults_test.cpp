@@ -77,6 +77,110 @@ TEST(TerminalFaults, RxvtUnicodeRepliesEndedByALoneEscGiveThePalette) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(p.T().PaletteColour(i), kRxvtPalette[i]) << i;
 }
 
+// st's default palette and cursor colour.
+constexpr uint32_t kStPalette[16] = {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd,
+                                     0x00cdcd, 0xe5e5e5, 0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00,
+                                     0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+
+struct AnswersCase {
+  const char* Name;
+  const char* Term;
+  const uint32_t* Palette;
+  const char* Cursor;  // its answer to OSC 12 ; ?
+  const char* End;     // how it ends its replies: ESC alone, or BEL
+  const char* DeviceAttributes;
+  bool PaletteReset;    // it carries out OSC 104
+  const char* Colours;  // VEQAPP_COLOURS, or nullptr
+};
+
+class TerminalAnswers : public testing::TestWithParam<AnswersCase> {};
+
+// rxvt-unicode and st answer the palette's and the cursor's colours, each in its own form, and
+// ignore the cursor colour's reset (OSC 112); st ignores the palette's reset (OSC 104) too. The
+// answers are used (exact colours through the palette), and everything is set back by value.
+TEST_P(TerminalAnswers, ColoursAreReadAndSetBackByValue) {
+  const AnswersCase& c = GetParam();
+  PtyOptions options;
+  options.Term = c.Term;
+  options.ColorTerm = "";
+  options.AnswerQueries = false;
+  options.PaletteReset = c.PaletteReset;
+  options.CursorColourReset = false;
+  auto rgb = [](uint32_t colour) {
+    char text[32];
+    std::snprintf(text, sizeof text, "rgb:%04x/%04x/%04x", (colour >> 16) * 0x101,
+                  ((colour >> 8) & 255) * 0x101, (colour & 255) * 0x101);
+    return std::string(text);
+  };
+  for (int i = 0; i < 16; ++i)
+    options.Answers.push_back(
+        {PaletteQuery(i), "\x1b]4;" + std::to_string(i) + ";" + rgb(c.Palette[i]) + c.End});
+  options.Answers.push_back({"\x1b]12;?\x1b\\", std::string("\x1b]12;") + c.Cursor + c.End});
+  options.Answers.push_back({"\x1b[c", c.DeviceAttributes});
+  if (c.Colours) options.Environment = {{"VEQAPP_COLOURS", c.Colours}};
+  Probe p("fade", options);
+  ASSERT_TRUE(Faded(p)) << p.T().Screen();
+  const std::string& out = p.T().Output();
+  EXPECT_STREQ(DepthOf(out.substr(out.find("\x1b[c"))), "palette");
+  EXPECT_EQ(p.T().Cell(0, 14).Fg, 0xFFFFFFu) << "white exactly, not the nearest of 256";
+  EXPECT_EQ(p.T().PaletteColour(4), 0x0000AAu);
+  ASSERT_TRUE(p.T().WaitFor(
+      [&] { return p.T().CursorColour().starts_with("rgb:") && p.T().CursorColour() != c.Cursor; },
+      5000))
+      << "the cursor in its cell's colour: " << p.T().CursorColour();
+  p.T().Send("q");
+  EXPECT_EQ(p.T().WaitExit(), 0);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(p.T().PaletteColour(i), c.Palette[i]) << i;
+  EXPECT_EQ(p.T().CursorColour(), c.Cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalAnswers,
+    testing::Values(AnswersCase{"rxvt_unicode", "rxvt-unicode-256color", kRxvtPalette,
+                                "rgb:fafa/ebeb/d7d7", "\x1b", "\x1b[?1;2c", true, nullptr},
+                    AnswersCase{"st", "st-256color", kStPalette, "rgb:cccc/cccc/cccc", "\x07",
+                                "\x1b[?6c", false, nullptr},
+                    AnswersCase{"st_palette_chosen", "st-256color", kStPalette,
+                                "rgb:cccc/cccc/cccc", "\x07", "\x1b[?6c", false, "palette"}),
+    [](const testing::TestParamInfo<AnswersCase>& info) { return std::string(info.param.Name); });
+
+// rxvt-unicode reports motion with the button pressed last, also after its release: after one
+// click, moving onto QUiT or over a position button is only a move.
+TEST(TerminalFaults, RxvtUnicodeMotionAfterAClickIsNoPress) {
+  PtyOptions options;
+  options.Term = "rxvt-unicode-256color";
+  options.ColorTerm = "";
+  PtyTerminal app(VEQAPP_PATH, options);
+  ASSERT_TRUE(app.WaitFor(
+      [&] { return app.Screen().find("1\u00b79\u00b79\u00b74") != std::string::npos; }, 20000));
+  app.WaitQuiet(300);
+  app.Send(" ");
+  ASSERT_TRUE(app.WaitForText("Apply", 37, 13, 15000)) << app.Screen();
+  app.WaitQuiet(500);
+  // The main menu's bar over row 13, 14 or 15 (12 to 14 from 0); row 16 is the plain panel.
+  auto bar_on = [&](int row) { return app.Cell(27, row).Bg != app.Cell(27, 15).Bg; };
+  app.Send("\x1b[<0;6;6M\x1b[<0;6;6m");  // a click off the items
+  app.WaitQuiet(300);
+  app.Send("\x1b[<32;40;15M");  // onto QUiT, "button 1" as rxvt-unicode says
+  ASSERT_TRUE(app.WaitFor([&] { return bar_on(14); }, 5000)) << app.Screen();
+  app.WaitQuiet(500);
+  ASSERT_FALSE(app.Exited()) << "QUiT was only pointed at";
+  app.Send("\x1b[<32;40;14M");  // onto Apply, then Enter
+  ASSERT_TRUE(app.WaitFor([&] { return bar_on(13); }, 5000)) << app.Screen();
+  app.WaitQuiet(300);
+  app.Send("\r");
+  ASSERT_TRUE(app.WaitForText("ANSi Artist", 12, 1, 15000)) << app.Screen();
+  app.WaitQuiet(500);
+  // Coder's label (row 8, columns 16-20) yellow once selected, as VGA Artist's is not.
+  app.Send("\x1b[<32;17;8M");
+  ASSERT_TRUE(app.WaitFor([&] { return app.Cell(16, 7).Fg != app.Cell(16, 4).Fg; }, 5000))
+      << app.Screen();
+  app.WaitQuiet(800);
+  EXPECT_NE(app.RowText(1).find("ANSi Artist"), std::string::npos)
+      << "still the position menu, no form\n"
+      << app.Screen();
+}
+
 // mlterm ignores the palette's reset (OSC 104): the entries read at the start are set back.
 TEST(TerminalFaults, MltermGetsItsPaletteBackEntryByEntry) {
   PtyOptions options;
