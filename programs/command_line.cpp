@@ -14,18 +14,27 @@
 namespace pc {
 namespace {
 
-// The same lines stand in the README and in both man pages.
-#define VEQ_EXIT_STATUS                                                          \
-  "Exit status:\n"                                                               \
-  "  0      the program ended through its menus or finished an application\n"    \
-  "  1      no terminal, no display, the window was closed, or the delivery\n"   \
-  "         folder cannot be written to; or the output of --help or --version\n" \
-  "         could not be written\n"                                              \
-  "  2      a usage error\n"                                                     \
-  "  3, 5, 101, 150, ...\n"                                                      \
-  "         the DOS error number after a report that could not be written\n"     \
-  "  124    (veqapp --deliver) the caller pressed nothing for the idle limit\n"  \
-  "  128+N  ended by signal N (130: SIGINT)\n"
+// The same lines stand in the README and in the program's man page: each program lists the
+// statuses it can end with.
+#define VEQ_EXIT_SUCCESS \
+  "Exit status:\n"       \
+  "  0      the program ended through its menus or finished an application\n"
+#define VEQ_EXIT_USAGE_AND_REPORT \
+  "  2      a usage error\n"      \
+  "  3, 5, 101, 150, ...\n"       \
+  "         the DOS error number after a report that could not be written\n"
+#define VEQ_EXIT_SIGNAL "  128+N  ended by signal N (130: SIGINT)\n"
+
+#define VEQ_TERMINAL_EXIT_STATUS                                                       \
+  VEQ_EXIT_SUCCESS                                                                     \
+  "  1      no terminal, or the delivery folder cannot be written to; or the output\n" \
+  "         of --help or --version could not be written\n" VEQ_EXIT_USAGE_AND_REPORT   \
+  "  124    (--deliver) the caller pressed nothing for the idle limit\n" VEQ_EXIT_SIGNAL
+
+#define VEQ_WINDOW_EXIT_STATUS                                                  \
+  VEQ_EXIT_SUCCESS                                                              \
+  "  1      no display, or the window was closed; or the output of --help or\n" \
+  "         --version could not be written\n" VEQ_EXIT_USAGE_AND_REPORT VEQ_EXIT_SIGNAL
 
 // Within 80 columns, as every line of the help.
 #define VEQ_FORM_KEYS                                                               \
@@ -76,7 +85,7 @@ constexpr const char kTerminalHelp[] =
     "  --charset cp437|utf-8\n"
     "             the terminal's characters (default: UTF-8 where the locale or\n"
     "             the terminal says so, else raw code page 437, as boards use)\n" VEQ_OPTIONS
-    "\n" VEQ_EXIT_STATUS;
+    "\n" VEQ_TERMINAL_EXIT_STATUS;
 
 constexpr const char kWindowHelp[] =
     "Usage: veqapp-window [--home] [--help | --version]\n"
@@ -91,7 +100,7 @@ constexpr const char kWindowHelp[] =
     "The report is written as VEQ.APP in the current directory; its full path is\n"
     "printed on standard output once the program has ended.\n"
     "\n"
-    "Options:\n" VEQ_OPTIONS "\n" VEQ_EXIT_STATUS;
+    "Options:\n" VEQ_OPTIONS "\n" VEQ_WINDOW_EXIT_STATUS;
 
 // The terminal's own reading of a colour mode decides which names are one.
 bool ColourMode(const char* text) {

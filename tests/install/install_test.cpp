@@ -23,10 +23,10 @@ using programs_test::ReadPngFacts;
 using programs_test::RunShell;
 using programs_test::RunWithoutTerminal;
 
-// Installs this build under root with the prefix /usr; the command's output when it fails.
-std::string Install(const fs::path& root) {
-  Finished run =
-      RunShell("DESTDIR=" + root.string() + " cmake --install " VEQ_BUILD_DIR " --prefix /usr");
+// Installs this build under root with the prefix; the command's output when it fails.
+std::string Install(const fs::path& root, const std::string& prefix = "/usr") {
+  Finished run = RunShell("DESTDIR=" + root.string() +
+                          " cmake --install " VEQ_BUILD_DIR " --prefix '" + prefix + "'");
   return run.ExitCode == 0 ? "" : run.Out;
 }
 
@@ -117,19 +117,46 @@ std::string DesktopKey(const std::string& entry, const std::string& key) {
   return entry.substr(at, entry.find('\n', at) - at);
 }
 
-TEST_F(Installed, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon) {
-  fs::path desktop = Usr() / "share/applications/veqapp-window.desktop";
-  Finished valid = RunShell("desktop-file-validate " + desktop.string());
+// The desktop entry of an installation under the prefix, checked by desktop-file-validate: the
+// program in its Exec line, unquoted as the specification reads it (empty when it cannot be
+// read), and the rest of the line.
+struct DesktopEntry {
+  std::string Text, Program, Arguments;
+};
+DesktopEntry ReadDesktopEntry(const fs::path& root, const std::string& prefix) {
+  fs::path desktop =
+      root / fs::path(prefix).relative_path() / "share/applications/veqapp-window.desktop";
+  Finished valid = RunShell("desktop-file-validate '" + desktop.string() + "'");
   EXPECT_EQ(valid.ExitCode, 0) << valid.Out;
   EXPECT_EQ(valid.Out, "");
   std::ifstream in(desktop);
-  std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The program and the option that starts it in the home folder.
-  const std::string exec = DesktopKey(entry, "Exec");
-  EXPECT_TRUE(fs::exists(Usr() / "bin" / exec.substr(0, exec.find(' ')))) << entry;
-  EXPECT_EQ(exec.substr(exec.find(' ') + 1), "--home") << entry;
-  EXPECT_EQ(DesktopKey(entry, "Terminal"), "false");
-  std::string icon = DesktopKey(entry, "Icon");
+  DesktopEntry entry;
+  entry.Text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The key file's escapes first (\\ is \), then the quoting of the command line.
+  std::string exec, line = DesktopKey(entry.Text, "Exec");
+  for (size_t i = 0; i < line.size(); ++i)
+    exec += line[i] == '\\' && i + 1 < line.size() ? line[++i] : line[i];
+  size_t end = 0;
+  if (!exec.empty() && exec[0] == '"') {
+    for (end = 1; end < exec.size() && exec[end] != '"'; ++end)
+      entry.Program += exec[end] == '\\' && end + 1 < exec.size() ? exec[++end] : exec[end];
+    if (end == exec.size()) return {};
+    ++end;
+  } else {
+    end = exec.find(' ');
+    entry.Program = exec.substr(0, end);
+  }
+  if (end < exec.size()) entry.Arguments = exec.substr(end + 1);
+  return entry;
+}
+
+TEST_F(Installed, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon) {
+  DesktopEntry entry = ReadDesktopEntry(root_.Path(), "/usr");
+  // The installed program by its full path, and the option that starts it in the home folder.
+  EXPECT_EQ(entry.Program, "/usr/bin/veqapp-window") << entry.Text;
+  EXPECT_EQ(entry.Arguments, "--home") << entry.Text;
+  EXPECT_EQ(DesktopKey(entry.Text, "Terminal"), "false");
+  std::string icon = DesktopKey(entry.Text, "Icon");
   ASSERT_FALSE(icon.empty());
   for (int size : {48, 128}) {
     std::string folder = std::to_string(size) + "x" + std::to_string(size);
@@ -141,7 +168,35 @@ TEST_F(Installed, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon) {
     EXPECT_TRUE(facts.Compressed) << png;
   }
 }
+
+// Under any prefix, one off the desktop's PATH with characters a command line quotes among
+// them, the entry starts the program installed there.
+TEST(InstalledElsewhere, DesktopEntryStartsTheProgramWhereItWasInstalled) {
+  for (const std::string prefix : {"/opt/veqapp", "/home/ann/my \"apps\" $1"}) {
+    SCOPED_TRACE(prefix);
+    TemporaryFolder root("root");
+    ASSERT_EQ(Install(root.Path(), prefix), "");
+    DesktopEntry entry = ReadDesktopEntry(root.Path(), prefix);
+    EXPECT_EQ(entry.Program, prefix + "/bin/veqapp-window") << entry.Text;
+    EXPECT_EQ(entry.Arguments, "--home") << entry.Text;
+    EXPECT_TRUE(fs::exists(root.Path() / fs::path(entry.Program).relative_path())) << entry.Text;
+  }
+}
 #endif
+
+// The README's list of what an installation holds names the programs and the board's files.
+TEST(InstallationInTheReadme, NamesTheProgramsAndTheBoardsFiles) {
+  std::ifstream in(VEQ_SOURCE_DIR "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t start = readme.find("An installation holds");
+  ASSERT_NE(start, std::string::npos);
+  const std::string list = readme.substr(start, readme.find("\n\n", start) - start);
+  for (const std::string& file : ExpectedFiles()) {
+    if (file.rfind("share/", 0) == 0 && file.rfind("share/veqapp/", 0) != 0) continue;
+    const std::string name = fs::path(file).filename().string();
+    EXPECT_NE(list.find(name), std::string::npos) << file << " not named in\n" << list;
+  }
+}
 
 // make uninstall: the manifest of an installation removes everything it put, its folder of
 // documentation included.

@@ -85,6 +85,15 @@ TEST_P(CommandLine, AnswersWithoutTerminalOrDisplay) {
       for (const char* part : {"Keys:", "VEQ.APP", "--home", "--version", "Exit status:", "128+N"})
         EXPECT_NE(run.Out.find(part), std::string::npos) << part << " missing in\n" << run.Out;
       EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << "no control sequences";
+      {
+        // Only the exit statuses this program can give.
+        const std::string exits = run.Out.substr(run.Out.find("Exit status:"));
+        const std::vector<std::string> foreign =
+            p.Program == "veqapp" ? std::vector<std::string>{"display", "window"}
+                                  : std::vector<std::string>{"124", "terminal", "delivery"};
+        for (const std::string& word : foreign)
+          EXPECT_EQ(exits.find(word), std::string::npos) << word << " in\n" << exits;
+      }
       // Every line fits an 80-column terminal; the help is plain ASCII, so a byte is a column.
       EXPECT_EQ(std::count_if(run.Out.begin(), run.Out.end(), [](char c) { return c & 0x80; }), 0);
       for (size_t start = 0, end; start < run.Out.size(); start = end + 1) {

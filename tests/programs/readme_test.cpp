@@ -68,13 +68,25 @@ TEST(Readme, TellsTheScreensVersionFromTheReleases) {
   EXPECT_NE(readme.find(VEQ_PROJECT_VERSION " is this release's"), std::string::npos);
 }
 
-TEST(Readme, ExitCodesAreThoseOfHelp) {
+// Each program's own list, after its name in the README.
+TEST(Readme, ExitCodesAreThoseOfEachProgramsHelp) {
+  const std::string readme = Readme();
   for (const auto& [name, path] : BuiltPrograms()) {
     Finished help = RunWithoutTerminal(path, {"--help"});
     std::string from_help = Section(help.Out + "\n", "Exit status:\n", "\n\n");
     ASSERT_NE(from_help, "") << help.Out;
-    EXPECT_EQ(Words(Section(Readme(), "```\nExit status:\n", "```")), Words(from_help)) << name;
+    const size_t at = readme.find("`" + name + " --help`");
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_EQ(Words(Section(readme.substr(at), "```\nExit status:\n", "```")), Words(from_help))
+        << name;
   }
+}
+
+// The report that make run writes into the checkout stays out of git status.
+TEST(Readme, TheReportMadeInTheCheckoutIsIgnored) {
+  if (RunShell("git -C " VEQ_SOURCE_DIR " rev-parse --is-inside-work-tree").ExitCode != 0)
+    GTEST_SKIP() << "not a git checkout";
+  EXPECT_EQ(RunShell("git -C " VEQ_SOURCE_DIR " check-ignore -q VEQ.APP").ExitCode, 0);
 }
 
 }  // namespace

@@ -1000,7 +1000,8 @@ TEST(WindowProgramEndedBySignal, EndsWith128AndTheSignal) {
 }
 
 // Started as a launcher starts the desktop entry, from the root folder: the command of its Exec
-// line, where a user may not write, and the program works in the user's home folder.
+// line (the program, whose installed path the installation fills in, and its options), where a
+// user may not write, and the program works in the user's home folder.
 TEST(WindowProgramFromTheDesktopEntry, WorksInTheHomeFolder) {
   std::ifstream in(VEQ_DESKTOP_ENTRY);
   std::string exec;
@@ -1009,7 +1010,7 @@ TEST(WindowProgramFromTheDesktopEntry, WorksInTheHomeFolder) {
   std::istringstream words(exec);
   std::string program_name;
   words >> program_name;
-  ASSERT_EQ(program_name, "veqapp-window") << exec;
+  ASSERT_EQ(program_name, "@VEQ_WINDOW_EXEC@") << exec;
   ProgramOptions options;
   for (std::string word; words >> word;) options.Arguments.push_back(word);
   options.StartIn = "/";
