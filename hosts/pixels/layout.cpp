@@ -25,18 +25,13 @@ ScreenPoint PointerOnScreen(int x, int y, const Rect& picture) {
   return {static_cast<int>(std::clamp(sx, 0L, 639L)), static_cast<int>(std::clamp(sy, 0L, 399L))};
 }
 
-Prescale SharpPrescale(const Rect& picture) {
-  int x = std::max(1, (picture.W + kFrameWidth - 1) / kFrameWidth);
-  int y = std::max(1, (picture.H + kFrameHeight - 1) / kFrameHeight);
-  return {x, y};
-}
-
 Size InitialWindowSize(int desktop_width, int desktop_height) {
-  int thirds = 3;
-  while (720 * (thirds + 1) <= desktop_width * 9 / 10 * 3 &&
-         540 * (thirds + 1) <= desktop_height * 9 / 10 * 3)
-    ++thirds;
-  return {720 * thirds / 3, 540 * thirds / 3};
+  static_assert(kFrameWidth == 720);
+  int times = 1;
+  while (720 * (times + 1) <= desktop_width * 9 / 10 &&
+         540 * (times + 1) <= desktop_height * 9 / 10)
+    ++times;
+  return {720 * times, 540 * times};
 }
 
 }  // namespace window

@@ -22,15 +22,10 @@ struct ScreenPoint {
 // as a pixel of the 640 x 400 screen; positions outside the picture are taken to its edge.
 ScreenPoint PointerOnScreen(int x, int y, const Rect& picture);
 
-// The whole-number enlargement that the picture is first drawn at with sharp pixels, before it
-// is smoothed down to the picture's size: the smallest one that is at least that size.
-struct Prescale {
-  int X, Y;
-};
-Prescale SharpPrescale(const Rect& picture);
-
-// The window's first size on a desktop area of this size: the picture at 4:3 in steps of a
-// third of 720 x 540, as large as fits in nine tenths of the area, never below 720 x 540.
+// The window's first size on a desktop area of this size: the picture at 4:3 and a whole
+// multiple of the frame's 720 columns, where every column of dots is a column of pixels as
+// sharp and as wide as the others: the largest multiple of 720 x 540 that fits in nine tenths
+// of the area, never below 720 x 540.
 struct Size {
   int W, H;
 };

@@ -107,21 +107,25 @@ void ColourPicture(const IndexedPicture& picture, const PictureColours& colours,
 
 namespace {
 
-// The taps of one axis: output pixel i of n lies at (i + 0.5) * enlarged / n - 0.5 in the frame
-// enlarged by `scale` (a whole number), between two enlarged dots that stand for frame dots.
+// The taps of one axis, sharp as emulators scale pixel art: the frame enlarged with sharp dots
+// to the largest whole multiple that fits, and the rest smoothed by area, each output pixel the
+// mean of the enlarged dots it covers. The rest is less than twice, so a pixel covers at most
+// two of them, and their share is the same as that of the frame dots they stand for: output
+// pixel i covers [i, i + 1) * frame_size / n of the frame, and only the one pixel across the
+// edge of two dots blends them. At a whole multiple every pixel is one dot's. (Below the
+// frame's size a pixel covers more than two dots; the first two stand for them.)
 template <typename Tap>
 void BuildTaps(int n, int frame_size, Tap* taps) {
-  const int scale = std::max(1, (n + frame_size - 1) / frame_size);
-  const long enlarged = static_cast<long>(frame_size) * scale;
   for (int i = 0; i < n; ++i) {
-    // In 1/256ths of an enlarged dot.
-    long at = ((2L * i + 1) * enlarged * 256 / n - 256) / 2;
-    at = std::max(0L, at);
-    long first = at >> 8, second = std::min(first + 1, enlarged - 1);
+    // In 1/n of a frame dot.
+    const long start = static_cast<long>(i) * frame_size, end = start + frame_size;
+    const long first = start / n, edge = (first + 1) * n;
+    const long share = end > edge ? ((end - edge) * 256 + frame_size / 2) / frame_size : 0;
     Tap& t = taps[i];
-    t.First = static_cast<uint16_t>(first / scale);
-    t.Second = static_cast<uint16_t>(second / scale);
-    t.Weight = t.First == t.Second ? 0 : static_cast<uint16_t>(at & 255);
+    t.First = static_cast<uint16_t>(first);
+    t.Second = static_cast<uint16_t>(std::min<long>(first + 1, frame_size - 1));
+    t.Weight = t.First == t.Second ? 0 : static_cast<uint16_t>(std::min(share, 255L));
+    if (t.Weight == 0) t.Second = t.First;
   }
 }
 

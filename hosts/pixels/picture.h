@@ -65,9 +65,10 @@ inline uint32_t MixColours(uint32_t a, uint32_t b, uint32_t w) {
   return 0xFF000000u | rb | g;
 }
 
-// The picture scaled to W x H output pixels: each output pixel is the frame first enlarged by
-// whole numbers with sharp dots, then smoothed down to the output size (so no row of dots comes
-// out thicker than its neighbours). Built once for a size, up to kMaxScaledSize each way.
+// The picture scaled to W x H output pixels ("sharp bilinear"): the frame enlarged with sharp
+// dots to the largest whole multiple that fits, the rest smoothed by area, so that every dot
+// keeps its width and only the pixel on the edge of two dots blends them. Built once for a size,
+// up to kMaxScaledSize each way.
 class PictureScaler {
  public:
   static constexpr int kMaxScaledSize = 8192;

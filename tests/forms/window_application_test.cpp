@@ -32,8 +32,8 @@ using windowtest::WindowProgram;
 
 constexpr const char* kTitle = "VeQ Application Generator";
 
-// The window opens at 960 x 720 for the 720 x 400 picture: where the middle of a cell is.
-constexpr int kWindowW = 960, kWindowH = 720;
+// The window opens at 720 x 540 for the 720 x 400 picture: where the middle of a cell is.
+constexpr int kWindowW = 720, kWindowH = 540;
 int CellX(int column0) {
   return (column0 * 9 + 4) * kWindowW / 720;
 }

@@ -246,12 +246,52 @@
   // picture comes ---
   let image = null, drawing = false;
   let dirty = null;  // the rectangle to draw: {left, top, right, bottom}
+  // Sharp dots at any size, as emulators scale: the canvas holds the picture enlarged with
+  // sharp dots to the smallest whole multiple that covers its pixels on the screen, and the
+  // browser smooths the rest down, so that only the pixel on the edge of two dots blends them.
+  // The picture itself stands in a canvas of its own, 720 x 400.
+  const picture = document.createElement('canvas');
+  picture.width = kWidth;
+  picture.height = kHeight;
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  let timesX = 1, timesY = 1;
+
+  function enlarge(left, top, width, height) {
+    context.drawImage(picture, left, top, width, height,
+                      left * timesX, top * timesY, width * timesX, height * timesY);
+  }
+
+  // The canvas's size on the screen, in the screen's own pixels, gives the multiple.
+  function fit(width, height) {
+    const x = Math.max(1, Math.ceil(width / kWidth - 1e-6));
+    const y = Math.max(1, Math.ceil(height / kHeight - 1e-6));
+    if (x === timesX && y === timesY) return;
+    timesX = x;
+    timesY = y;
+    canvas.width = kWidth * x;
+    canvas.height = kHeight * y;
+    context.imageSmoothingEnabled = false;
+    enlarge(0, 0, kWidth, kHeight);
+  }
+  context.imageSmoothingEnabled = false;
+  const sizes = new ResizeObserver((entries) => {
+    const r = entries[entries.length - 1].contentRect;
+    fit(Math.round(r.width * devicePixelRatio), Math.round(r.height * devicePixelRatio));
+  });
+  // Observed in the screen's pixels where the browser can, so that a change of them alone (a
+  // zoom) is seen too.
+  try {
+    sizes.observe(canvas, { box: 'device-pixel-content-box' });
+  } catch (e) {
+    sizes.observe(canvas);
+  }
 
   function draw() {
     drawing = false;
     const d = dirty;
     dirty = null;
-    context.putImageData(image, 0, 0, d.left, d.top, d.right - d.left, d.bottom - d.top);
+    pictureContext.putImageData(image, 0, 0, d.left, d.top, d.right - d.left, d.bottom - d.top);
+    enlarge(d.left, d.top, d.right - d.left, d.bottom - d.top);
   }
 
   function show(changed) {

@@ -41,24 +41,14 @@ TEST(PointerOnScreen, WindowPositionsLandOnTheirScreenPixel) {
   EXPECT_EQ(window::PointerOnScreen(139, 400, picture), (window::ScreenPoint{0, 205}));
 }
 
-TEST(SharpPrescale, SmallestWholeEnlargementAtLeastThePicture) {
-  EXPECT_EQ(window::SharpPrescale({0, 0, 720, 540}).X, 1);
-  EXPECT_EQ(window::SharpPrescale({0, 0, 720, 540}).Y, 2);
-  EXPECT_EQ(window::SharpPrescale({0, 0, 1440, 1080}).X, 2);
-  EXPECT_EQ(window::SharpPrescale({0, 0, 1440, 1080}).Y, 3);
-  EXPECT_EQ(window::SharpPrescale({0, 0, 360, 270}).X, 1);
-  EXPECT_EQ(window::SharpPrescale({0, 0, 360, 270}).Y, 1);
-}
-
-TEST(InitialWindowSize, LargestThirdStepWithinNineTenthsOfTheDesktop) {
+// A whole multiple of 720 x 540, as large as fits in nine tenths of the desktop.
+TEST(InitialWindowSize, LargestWholeMultipleWithinNineTenthsOfTheDesktop) {
   struct Case {
     int W, H, ExpectedW, ExpectedH;
   };
-  const Case cases[] = {{1280, 1024, 960, 720},
-                        {1920, 1080, 1200, 900},
-                        {800, 600, 720, 540},
-                        {640, 480, 720, 540},
-                        {3840, 2160, 2400, 1800}};
+  const Case cases[] = {{1280, 1024, 720, 540},   {1920, 1080, 720, 540}, {1920, 1200, 1440, 1080},
+                        {2560, 1440, 1440, 1080}, {800, 600, 720, 540},   {640, 480, 720, 540},
+                        {3840, 2160, 2160, 1620}};
   for (const Case& c : cases) {
     const window::Size s = window::InitialWindowSize(c.W, c.H);
     EXPECT_EQ(s.W, c.ExpectedW) << c.W << "x" << c.H;

@@ -3,9 +3,11 @@
 // changed rows scaled alone gives the picture scaled whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/pixels/frame.h"
@@ -202,6 +204,58 @@ TEST(PictureScaler, ChangedRowsScaledAloneMatchTheWholePictureScaledAnew) {
     none.Clear();
     int first = 0, last = 0;
     EXPECT_FALSE(scaler.ChangedRows(none, first, last));
+  }
+}
+
+// Sharp at every size: an output pixel holds the frame dots it covers in their shares (the
+// frame enlarged with sharp dots, the rest smoothed by area), so only the one pixel on the edge
+// of two dots blends them, and a one-dot line is as wide as every other, its ink the scale
+// exactly, wherever it stands.
+TEST(PictureScaler, EveryDotKeepsItsWidthAndOnlyItsEdgePixelBlends) {
+  for (const int w : {720, 800, 1000, 1200, 1440, 1600, 1920, 2160}) {
+    const int h = w * 3 / 4;
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    window::PictureScaler scaler;
+    scaler.SetSize(w, h);
+    for (const auto& [n, frame] : {std::pair{w, window::kFrameWidth}, {h, window::kFrameHeight}}) {
+      const bool columns = n == w;
+      std::vector<int> blends(frame, 0);  // the pixels blending dot d with d + 1
+      for (int i = 0; i < n; ++i) {
+        const window::PictureScaler::Tap& t = columns ? scaler.ColumnTap(i) : scaler.RowTap(i);
+        const double from = double(i) * frame / n, to = double(i + 1) * frame / n;
+        ASSERT_EQ(t.First, int(from)) << i;
+        const double share = std::max(0.0, to - (t.First + 1)) / (to - from);
+        EXPECT_NEAR(t.Weight, share * 256, 1.0) << i;
+        if (t.Weight) {
+          EXPECT_EQ(t.Second, t.First + 1) << i;
+          ++blends[t.First];
+        }
+      }
+      EXPECT_LE(*std::max_element(blends.begin(), blends.end()), 1) << columns;
+      if (n % frame == 0) {
+        EXPECT_EQ(std::count(blends.begin(), blends.end(), 0), frame) << "a whole multiple";
+      }
+    }
+    window::PictureColours colours{};
+    colours.Rgb[0] = 0xFF000000u;
+    colours.Rgb[15] = 0xFFFFFFFFu;
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    for (const int line : {100, 101, 102, 103, 104, 105, 106, 107, 108}) {
+      SCOPED_TRACE(line);
+      window::IndexedPicture picture{};
+      for (int y = 0; y < window::kFrameHeight; ++y)
+        picture.Dots[y * window::kFrameWidth + line] = 15;
+      scaler.ScaleRows(picture, colours, 0, h - 1, out.data(), w);
+      double ink = 0;
+      int touched = 0;
+      for (int x = 0; x < w; ++x) {
+        const uint32_t red = out[static_cast<size_t>(h / 2) * w + x] >> 16 & 0xFF;
+        ink += red / 255.0;
+        touched += red != 0;
+      }
+      EXPECT_NEAR(ink, double(w) / window::kFrameWidth, 0.02);
+      EXPECT_LE(touched, (w + window::kFrameWidth - 1) / window::kFrameWidth + 1);
+    }
   }
 }
 

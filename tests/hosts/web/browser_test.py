@@ -23,6 +23,7 @@ Prints "N passed, N failed"; the exit status is 1 when anything failed.
 import datetime
 import hashlib
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -41,6 +42,21 @@ PAGE_DIR, SINGLE_FILE, FIXTURE_DIR, SERVE = sys.argv[1:5]
 CHROMIUM, CHROMEDRIVER = (sys.argv[5:7] if len(sys.argv) >= 7
                           else ("/usr/bin/chromium", "/usr/bin/chromedriver"))
 WIDTH, HEIGHT = 720, 400
+# The picture the canvas holds: it keeps it enlarged by whole numbers with sharp dots, so each
+# dot's first pixel is the dot.
+CANVAS_PICTURE = """
+    function canvasPicture() {
+      const c = document.getElementById('vga');
+      const sx = c.width / 720, sy = c.height / 400;
+      const all = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const out = new Uint8ClampedArray(720 * 400 * 4);
+      for (let y = 0; y < 400; y++)
+        for (let x = 0; x < 720; x++)
+          out.set(all.subarray(((y * sy) * c.width + x * sx) * 4,
+                               ((y * sy) * c.width + x * sx) * 4 + 4), (y * 720 + x) * 4);
+      return out;
+    }
+"""
 # The viewport: the canvas fills it at 4:3 above the page's bar for its words and links.
 VIEW_W, VIEW_H = 960, 720
 BAR = 28
@@ -182,19 +198,20 @@ class Page:
         return None
 
     def canvas_digest(self):
-        """SHA-256 of the canvas's pixels (RGBA), and of the picture the page last composed."""
-        return self.d.execute_async_script("""
+        """SHA-256 of the canvas's picture (RGBA, 720 x 400)."""
+        return self.d.execute_async_script(CANVAS_PICTURE + """
             const done = arguments[arguments.length - 1];
-            const c = document.getElementById('vga');
-            const data = c.getContext('2d').getImageData(0, 0, 720, 400).data;
-            crypto.subtle.digest('SHA-256', data).then((h) => done(
+            crypto.subtle.digest('SHA-256', canvasPicture()).then((h) => done(
                 Array.from(new Uint8Array(h), (b) => b.toString(16).padStart(2, '0')).join('')));
         """)
 
+    def canvas_times(self):
+        """The whole multiple of 720 x 400 the canvas holds the picture at."""
+        return self.js("const c = document.getElementById('vga'); "
+                       "return [c.width / 720, c.height / 400];")
+
     def canvas_differences(self, want):
-        got = bytes(self.js("""
-            const c = document.getElementById('vga');
-            return Array.from(c.getContext('2d').getImageData(0, 0, 720, 400).data);"""))
+        got = bytes(self.js(CANVAS_PICTURE + "return Array.from(canvasPicture());"))
         diff = [i // 4 for i in range(0, len(want), 4) if got[i:i + 4] != want[i:i + 4]]
         return len(diff), diff[:5]
 
@@ -254,8 +271,9 @@ class Page:
 
 def canvas_pixel(page, col0, row0, dx, dy):
     return page.js("""
-        const d = document.getElementById('vga').getContext('2d')
-            .getImageData(arguments[0], arguments[1], 1, 1).data;
+        const c = document.getElementById('vga');
+        const d = c.getContext('2d').getImageData(
+            arguments[0] * c.width / 720, arguments[1] * c.height / 400, 1, 1).data;
         return [d[0], d[1], d[2]];""", col0 * 9 + dx, row0 * 16 + dy)
 
 
@@ -307,9 +325,11 @@ def expect_nothing_stored(page):
 
 
 # What a screenshot of the page shows, decoded in the page itself: the colours inside the
-# canvas's rectangle (as "r,g,b" strings) and how many pixels outside it are not black.
+# canvas's rectangle (as "r,g,b" strings) and how many pixels outside it are not black, its
+# edges (antialiased onto the black) left out.
 SCREENSHOT_COLOURS = """
     const [png, left, top, width, height, done] = arguments;
+    const edge = 1.5;  // the canvas's rectangle less the antialiased edge
     const image = new Image();
     image.onload = () => {
       const c = document.createElement('canvas');
@@ -323,9 +343,11 @@ SCREENSHOT_COLOURS = """
       for (let y = 0; y < c.height; y++) {
         for (let x = 0; x < c.width; x++) {
           const i = (y * c.width + x) * 4;
-          if (x >= left && x < left + width && y >= top && y < top + height)
+          if (x >= left + edge && x < left + width - edge && y >= top + edge &&
+              y < top + height - edge)
             inside.add(d[i] + ',' + d[i + 1] + ',' + d[i + 2]);
-          else if (d[i] || d[i + 1] || d[i + 2])
+          else if ((x < left - edge || x >= left + width + edge || y < top - edge ||
+                    y >= top + height + edge) && (d[i] || d[i + 1] || d[i + 2]))
             lit++;
         }
       }
@@ -337,15 +359,17 @@ SCREENSHOT_COLOURS = """
 def test_canvas_keeps_4_3_on_black(page):
     # In a window of any shape the picture is as large as fits at 4:3 above the page's bar,
     # centred (at the top in portrait, where an on-screen keyboard comes below), with black
-    # around it, and scaled with sharp pixels: the page shows no colour that
-    # the picture lacks (the bar shows nothing while the program has the keyboard).
+    # around it, and scaled sharp: the canvas holds the picture enlarged with sharp dots to the
+    # smallest whole multiple that covers its pixels on the screen, and the browser smooths
+    # the rest (the bar shows nothing while the program has the keyboard).
     page.to_title()
     want = fixture("title.rgba")
     colours = {f"{want[i]},{want[i + 1]},{want[i + 2]}" for i in range(0, len(want), 4)}
     try:
-        for w, h in ((1280, 720), (800, 800), (1000, 500), (1100, 825)):
+        for w, h, scale in ((1280, 720, 1), (800, 800, 1), (1000, 500, 1), (1100, 825, 1),
+                            (1468, 1108, 1), (1000, 750, 2)):
             page.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": w, "height": h, "deviceScaleFactor": 1, "mobile": False})
+                "width": w, "height": h, "deviceScaleFactor": scale, "mobile": False})
             page.wait(lambda: page.js("return [innerWidth, innerHeight];") == [w, h],
                       f"a viewport of {w} x {h}")
             above = h - BAR
@@ -355,13 +379,19 @@ def test_canvas_keeps_4_3_on_black(page):
             expect(all(abs(a - b) <= 1 for a, b in
                        zip(box, ((w - width) / 2, top, width, height))),
                    f"in {w} x {h} the canvas at {box}, not a centred {width} x {height}")
+            times = [math.ceil(width * scale / WIDTH - 1e-6),
+                     math.ceil(height * scale / HEIGHT - 1e-6)]
+            page.wait(lambda: page.canvas_times() == times,
+                      f"in {w} x {h} the picture enlarged {times} times "
+                      f"(not {page.canvas_times()}, in {page.js('return devicePixelRatio;')})")
+            page.wait(lambda: page.canvas_digest() == hashlib.sha256(want).hexdigest(),
+                      f"in {w} x {h} the canvas holding the title")
             shot = page.d.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"]
             inside, lit = page.d.execute_async_script(
-                SCREENSHOT_COLOURS, shot, *(round(v) for v in box))
+                SCREENSHOT_COLOURS, shot, *(v * scale for v in box))
             expect(lit == 0, f"in {w} x {h}: {lit} pixels around the canvas not black")
-            expect(set(inside) == colours,
-                   f"in {w} x {h} the canvas shows the title's {len(colours)} colours and no "
-                   f"others: {len(inside)} colours, {sorted(set(inside) - colours)[:5]} extra")
+            expect(colours <= set(inside),
+                   f"in {w} x {h} the canvas shows every colour of the title")
     finally:
         page.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": VIEW_W, "height": VIEW_H, "deviceScaleFactor": 1, "mobile": False})

@@ -581,8 +581,9 @@ TEST_F(WindowProgramTest, PointerOverTheMainMenuShowsTheArrow) {
 
   // A screen pixel over "About VeQ", three dots into its cell and five lines down.
   const int x0 = 41 * 8 + 3, y0 = 12 * 16 + 5;
-  const int wx = s.State.PictureX + (2 * x0 + 1) * s.State.PictureW / 1280;
-  const int wy = s.State.PictureY + (2 * y0 + 1) * s.State.PictureH / 800;
+  // The first window pixel on that screen pixel.
+  const int wx = s.State.PictureX + (x0 * s.State.PictureW + 639) / 640;
+  const int wy = s.State.PictureY + (y0 * s.State.PictureH + 399) / 400;
   ASSERT_EQ(program.Command("move " + std::to_string(wx) + " " + std::to_string(wy)), "ok");
   ASSERT_TRUE(program.WaitFor(
       [&](const Snapshot& t) {
@@ -629,8 +630,9 @@ TEST_F(WindowProgramTest, ThePointerRestingOverTheMenuLeavesTheFirstDownDone) {
   // As soon as the window answers, during the start-up lines: the pointer there from the start.
   ASSERT_TRUE(program.Dump(s));
   const int x0 = 40 * 8 + 3, y0 = 13 * 16 + 5;  // over Apply, mouse cell 40, 13
-  const int wx = s.State.PictureX + (2 * x0 + 1) * s.State.PictureW / 1280;
-  const int wy = s.State.PictureY + (2 * y0 + 1) * s.State.PictureH / 800;
+  // The first window pixel on that screen pixel.
+  const int wx = s.State.PictureX + (x0 * s.State.PictureW + 639) / 640;
+  const int wy = s.State.PictureY + (y0 * s.State.PictureH + 399) / 400;
   ASSERT_EQ(program.Command("move " + std::to_string(wx) + " " + std::to_string(wy)), "ok");
   ASSERT_TRUE(ToTitle(s));
   const auto highlighted = [](const Snapshot& t, int row0) {
