@@ -170,9 +170,12 @@ struct TerminalHost::State {
   bool PaletteAnswered = false;
   PaletteEntry Palette[16];                 // the palette as the start found it, where it was read
   char CursorColour[kColourTextSize] = "";  // the cursor's colour, where it was read
-  int TerminalKind = -1;    // the secondary device attributes' kind, -1 when not answered
-  int MetaSendsEscape = 0;  // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
-  int EightBitInput = 0;    // ... and of its eightBitInput (1034)
+  int TerminalKind = -1;           // the secondary device attributes' kind, -1 when not answered
+  int MetaSendsEscape = 0;         // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
+  int EightBitInput = 0;           // ... and of its eightBitInput (1034)
+  bool MetaThroughScreen = false;  // 1036 asked through GNU screen, of the terminal outside it
+  bool ModesChosen = false;
+  bool MetaSwitched = false;
   int Utf8Column = 0;  // where the UTF-8 probe left the cursor (2: one character), 0: no answer
   bool Utf8Awaited = false;  // the start chose code page 437 before the probe's answer came
   bool InputDelivered = false;
@@ -312,8 +315,12 @@ void TerminalHost::Reply(const DecodedReply& reply) {
     case ReplyKind::ModeReport:
       if (reply.Mode == 2026) s.Synchronized = reply.Value == 1 || reply.Value == 2;
       if (reply.Mode == 25) s.CursorWasHidden = reply.Value == 2 || reply.Value == 4;
-      if (reply.Mode == 1036) s.MetaSendsEscape = reply.Value;
       if (reply.Mode == 1034) s.EightBitInput = reply.Value;
+      if (reply.Mode == 1036) {
+        s.MetaSendsEscape = reply.Value;
+        // The terminal outside GNU screen may answer after the start stopped waiting.
+        if (s.ModesChosen && s.Phase != KeyPhase::Ended) SwitchMetaOn();
+      }
       return;
     case ReplyKind::CursorStyle:
       s.CursorStyle = reply.Value;
@@ -623,12 +630,26 @@ void TerminalHost::ChooseModes() {
   // next key as Alt with that key: Esc, which every page needs, goes before the mouse there.
   if (s.TerminalKind == kGnuScreen || (s.TerminalKind < 0 && info_.ScreenSession))
     info_.Mouse = false;
-  // xterm: Alt as ESC and the key (metaSendsEscape), not as the key's eighth bit.
-  if (s.MetaSendsEscape == 2) SwitchOn("\x1b[?1036h", "\x1b[?1036l");
+  s.ModesChosen = true;
+  SwitchMetaOn();
   const bool escape_meta = s.MetaSendsEscape == 1 || s.MetaSendsEscape == 2;
   decoder_.SetEightBitMeta(!escape_meta && (s.EightBitInput == 1 || s.EightBitInput == 3));
   // The cursor in its cell's colour (OSC 12), where sequences of that kind are understood.
   info_.Caps.CursorColour = true;
+}
+
+// xterm: Alt as ESC and the key (metaSendsEscape), not as the key's eighth bit, which arrives
+// as an accented letter. GNU screen passes a device control string to the terminal outside it
+// as it is, and that terminal's answer back as input: inside screen the mode is asked and
+// switched there.
+void TerminalHost::SwitchMetaOn() {
+  State& s = *s_;
+  if (s.MetaSendsEscape != 2 || s.MetaSwitched) return;
+  s.MetaSwitched = true;
+  if (s.MetaThroughScreen)
+    SwitchOn("\x1bP\x1b[?1036h\x1b\\", "\x1bP\x1b[?1036l\x1b\\");
+  else
+    SwitchOn("\x1b[?1036h", "\x1b[?1036l");
 }
 
 bool TerminalHost::Start() {
@@ -664,6 +685,12 @@ bool TerminalHost::Start() {
     if (glyphs_ == Glyphs::Automatic) {
       decoder_.ExpectCursorReport();
       WriteAll(out_, kUtf8Probe, sizeof kUtf8Probe - 1);
+    }
+    // Inside GNU screen, xterm's metaSendsEscape of the terminal outside it.
+    if (info_.ScreenSession) {
+      static const char kOutsideMeta[] = "\x1bP\x1b[?1036$p\x1b\\";
+      s.MetaThroughScreen = true;
+      WriteAll(out_, kOutsideMeta, sizeof kOutsideMeta - 1);
     }
     s.AttributesAskedMicros = NowMicros();
     WriteAll(out_, kQueries, sizeof kQueries - 1);

@@ -109,6 +109,8 @@ class TerminalHost final : public pc::Host, private InputSink {
   // From the answers to the start's queries: colours, palette, mouse, Alt.
   void ChooseColours();
   void ChooseModes();
+  // xterm's metaSendsEscape switched on where it was answered off, once the modes are chosen.
+  void SwitchMetaOn();
 
   struct State;
   std::unique_ptr<State> s_;

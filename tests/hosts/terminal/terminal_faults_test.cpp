@@ -262,6 +262,72 @@ INSTANTIATE_TEST_SUITE_P(
                     MetaCase{"cannot_be_set", "\x1b[?1036;0$y", false, "\xc3\xa4"}),
     [](const testing::TestParamInfo<MetaCase>& info) { return std::string(info.param.Name); });
 
+struct OutsideCase {
+  const char* Name;
+  const char* Answer;  // the terminal outside screen's answer for mode 1036, or nullptr
+  int AnswerAfterMs;   // ... this long after the question, as over a slow link
+  bool SwitchedOn;
+  std::string Typed;  // Alt+D as that terminal then sends it
+  const char* Line;   // what the program reads
+};
+
+class XtermOutsideScreen : public testing::TestWithParam<OutsideCase> {};
+
+// Inside GNU screen in xterm, xterm's metaSendsEscape is asked and switched through screen's
+// device control string, which screen passes to xterm as it is: Alt+D reaches the program, and
+// the mode is put back at the end. Where nothing outside answers, nothing is switched and the
+// eighth bit stays an accented letter, refused as one (127).
+TEST_P(XtermOutsideScreen, AltDReachesTheProgram) {
+  const OutsideCase& c = GetParam();
+  PtyOptions options;
+  options.Term = "screen";
+  options.ColorTerm = "";
+  options.AnswerQueries = false;
+  options.AnswersDelayMs = c.AnswerAfterMs;
+  options.Environment = {{"STY", "1234.pts-0.host"}};
+  options.Answers = {{"\x1b[>c", "\x1b[>83;40800;0c"}, {"\x1b[c", "\x1b[?1;2c"}};
+  if (c.Answer) options.Answers.push_back({"\x1bP\x1b[?1036$p\x1b\\", c.Answer});
+  Probe p("keys", options);
+  ASSERT_TRUE(p.T().WaitForText("ready", 0, 0)) << p.T().Screen();
+  const std::string on = "\x1bP\x1b[?1036h\x1b\\", off = "\x1bP\x1b[?1036l\x1b\\";
+  EXPECT_EQ(p.T().WaitFor([&] { return p.T().Output().find(on) != std::string::npos; }, 2000),
+            c.SwitchedOn);
+  p.T().Send(c.Typed);
+  ASSERT_TRUE(p.WaitForLines(1));
+  EXPECT_EQ(p.Lines()[0], c.Line);
+  p.T().Signal(SIGTERM);
+  EXPECT_EQ(p.T().WaitExit(), 128 + SIGTERM);
+  const std::string& all = p.T().Output();
+  std::string to_screen = all;  // what is not passed on
+  for (const std::string& passed : {on, off})
+    for (size_t at; (at = to_screen.find(passed)) != std::string::npos;)
+      to_screen.erase(at, passed.size());
+  EXPECT_EQ(to_screen.find("\x1b[?1036h"), std::string::npos) << "nothing of it to screen itself";
+  if (c.SwitchedOn) {
+    EXPECT_NE(all.rfind(off), std::string::npos);
+    EXPECT_GT(all.rfind(off), all.rfind(on));
+  } else {
+    EXPECT_EQ(all.find(off), std::string::npos) << "left as it was";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outside, XtermOutsideScreen,
+    testing::Values(OutsideCase{"reset_switched_on", "\x1b[?1036;2$y", 0, true,
+                                "\x1b"
+                                "d",
+                                "0 32"},
+                    OutsideCase{"answered_late", "\x1b[?1036;2$y", 600, true,
+                                "\x1b"
+                                "d",
+                                "0 32"},
+                    OutsideCase{"already_set", "\x1b[?1036;1$y", 0, false,
+                                "\x1b"
+                                "d",
+                                "0 32"},
+                    OutsideCase{"nothing_outside", nullptr, 0, false, "\xc3\xa4", "127"}),
+    [](const testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.Name); });
+
 struct ScreenCase {
   const char* Name;
   const char* SecondaryAttributes;  // the answer to CSI > c, or nullptr
