@@ -156,3 +156,15 @@ void DrawGraphicPointer() {
   ClosePlane2();
   PointerBlock(BlockDraw);
 }
+
+void TextWithoutPointer(uint8_t* text) {
+  if (!MouseState.PointerDrawn || !MouseState.GraphicPointer) return;
+  const uint16_t c = GlyphPointer.SavedBlockCol, r = GlyphPointer.SavedBlockRow;
+  for (uint16_t i = 0; i < 3 && r + i < MouseState.TextRows; ++i) {
+    for (uint16_t j = 0; j < 3 && c + j < MouseState.TextColumns; ++j) {
+      uint8_t& cell = text[CellOffset(static_cast<uint16_t>(c + j), static_cast<uint16_t>(r + i))];
+      // A cell written over since the pointer was drawn shows its own character.
+      if (cell == kFirstPointerCode + 3 * i + j) cell = GlyphPointer.SavedChars[3 * i + j];
+    }
+  }
+}

@@ -18,3 +18,8 @@ extern const uint32_t PointerOrMask[16];
 
 void PointerBlock(BlockMode mode);
 void DrawGraphicPointer();
+
+// Text memory as it reads without the glyph pointer: in a copy of its cells (character and
+// attribute bytes, TextColumns a row), each cell of the drawn block that shows its pointer code
+// gets back the character saved under it. Without a drawn glyph pointer the copy is left as it is.
+void TextWithoutPointer(uint8_t* text);

@@ -198,6 +198,31 @@ TEST_F(GlyphPointerTest, HidingPutsTheNineCharactersBack) {
   ExpectScreenAsBefore();
 }
 
+TEST_F(GlyphPointerTest, TextWithoutThePointerIsTheTextUnderIt) {
+  StartOn();
+  Screen copy{};
+  for (auto [x, y] : {std::pair{333, 217}, std::pair{79 * 8 + 3, 24 * 16}, std::pair{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "pointer at " << x << "," << y);
+    PointAt(x, y);
+    std::memcpy(copy.data(), pc::TextMemory(), copy.size());
+    TextWithoutPointer(copy.data());
+    EXPECT_EQ(0, std::memcmp(copy.data(), screen_.data(), copy.size()));
+  }
+  // A cell of the block written over while the pointer stands there reads as written; the
+  // hidden pointer leaves the text alone.
+  PointAt(333, 217);
+  SetCell(42, 14, 'Z', 0x1E);
+  std::memcpy(copy.data(), pc::TextMemory(), copy.size());
+  TextWithoutPointer(copy.data());
+  EXPECT_EQ(copy[(14 * 80 + 42) * 2], 'Z');
+  EXPECT_EQ(copy[(14 * 80 + 41) * 2], OldChar(41, 14));
+  HidePointer();
+  std::memcpy(copy.data(), pc::TextMemory(), copy.size());
+  copy[(13 * 80 + 41) * 2] = 208;
+  TextWithoutPointer(copy.data());
+  EXPECT_EQ(copy[(13 * 80 + 41) * 2], 208);
+}
+
 TEST_F(GlyphPointerTest, PlaneTwoIsClosedAgainAndTheInterruptFlagKept) {
   StartOn();
   PointAt(50, 50);
