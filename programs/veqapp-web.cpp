@@ -6,12 +6,13 @@
 
 #include "app/program_start.h"
 #include "hosts/web/web_host.h"
+#include "mouse/glyph_pointer.h"
 #include "platform/machine.h"
 
 namespace {
 
 web::WebHost& Host() {
-  static web::WebHost host;  // its buffers are made once, at the first run
+  static web::WebHost host(TextWithoutPointer);  // its buffers are made once, at the first run
   return host;
 }
 

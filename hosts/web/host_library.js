@@ -33,15 +33,18 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  veq_page_frame: function (rgba, text, colours, cursorColumn, cursorRow, cursorShown, frameNumber,
-                            ownPointer, x, y, width, height) {
+  veq_page_frame: function (rgba, text, readingText, colours, cursorColumn, cursorRow, cursorShown,
+                            cursorFirst, cursorLast, frameNumber, ownPointer, x, y, width, height) {
     Module.veqHost.frame({
       rgba: HEAPU8.subarray(rgba, rgba + 720 * 400 * 4),
       text: HEAPU8.subarray(text, text + 4000),
+      readingText: HEAPU8.subarray(readingText, readingText + 4000),
       colours: HEAPU32.subarray(colours >> 2, (colours >> 2) + 16),
       cursorColumn: cursorColumn,
       cursorRow: cursorRow,
       cursorShown: cursorShown !== 0,
+      cursorFirst: cursorFirst,
+      cursorLast: cursorLast,
       number: frameNumber,
       ownPointer: ownPointer !== 0,
       changed: { x: x, y: y, width: width, height: height },

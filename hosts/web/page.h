@@ -35,14 +35,17 @@ void veq_page_sleep(double ms);
 // them; the rest of a longer paste follows as further paste events.
 void veq_page_take_event(web::PageEvent* event, char32_t* text, int32_t capacity);
 // A new picture: 720 x 400 pixels as bytes R, G, B, A (a canvas's ImageData), valid until the
-// next picture; the 4000 bytes of text memory it shows, the 16 attribute colours it is drawn in
-// (as the canvas's pixels hold them) and the cursor's cell (from 0) and whether the cursor is
-// shown; the virtual PC's frame number; whether the system draws its own pointer (the page hides
-// its own then); the rectangle of the picture (in pixels) that differs from the last picture,
-// of zero width when none does. What the page reads aloud is read from the text, the colours and
-// the cursor.
-void veq_page_frame(const uint8_t* rgba, const uint8_t* text, const uint32_t* colours,
-                    int32_t cursor_column, int32_t cursor_row, int32_t cursor_shown,
+// next picture, drawn without the text cursor; the 4000 bytes of text memory it shows, and the
+// same text as it reads without the system's glyph pointer; the 16 attribute colours it is drawn
+// in (as the canvas's pixels hold them); the cursor's cell (from 0), whether it is shown and
+// its first and last scan line in the 16 of a cell (the page draws it over the picture, in the
+// cell's foreground colour, blinking every 8 frames); the virtual PC's frame number; whether the
+// system draws its own pointer (the page hides its own then); the rectangle of the picture (in
+// pixels) that differs from the last picture, of zero width when none does. What the page reads
+// aloud is read from the reading text, the colours and the cursor.
+void veq_page_frame(const uint8_t* rgba, const uint8_t* text, const uint8_t* reading_text,
+                    const uint32_t* colours, int32_t cursor_column, int32_t cursor_row,
+                    int32_t cursor_shown, int32_t cursor_first, int32_t cursor_last,
                     double frame_number, int32_t own_pointer, int32_t x, int32_t y, int32_t width,
                     int32_t height);
 void veq_page_sound(int32_t hz);

@@ -45,12 +45,13 @@ PixelBox ChangedBox(const window::CellMask& changed) {
 
 }  // namespace
 
-WebHost::WebHost()
+WebHost::WebHost(TextWithoutPointerFunction text_without_pointer)
     : keys_([this](window::PcKey key) {
         // A key typed while the PC's buffer is full is dropped with the BIOS's beep.
         if (!pc::PushKey(key.Character, key.ScanCode)) Beep();
         input_ = true;
-      }) {}
+      }),
+      text_without_pointer_(text_without_pointer) {}
 
 void WebHost::Begin() {
   keys_.Released();
@@ -78,7 +79,12 @@ uint64_t WebHost::NowMicros() {
 
 void WebHost::Compose() {
   const pc::Display frame = pc::CurrentDisplay();
-  const bool blinks = window::UpdatePicture(frame, picture_, picture_sources_, changed_);
+  // The cursor is the page's own element over the picture, which blinks it without drawing:
+  // the picture is composed without it, and is composed again for a blink phase only where
+  // text blinks.
+  pc::Display without_cursor = frame;
+  without_cursor.Cursor.StartLine = 0x20;
+  const bool blinks = window::UpdatePicture(without_cursor, picture_, picture_sources_, changed_);
   // The window's colours with their bytes in the canvas's order (red, green, blue, alpha in
   // memory, as 0xAABBGGRR on WebAssembly's little-endian memory): the picture is coloured
   // straight into the canvas's pixels. A new colour colours it all again, a changed cell its
@@ -105,11 +111,14 @@ void WebHost::Compose() {
   }
   window::CopySources(frame, shown_);
   schedule_.Composed(frame.FrameNumber, blinks);
-  const bool cursor_shown = pc::CursorShapeShown(frame.Cursor.StartLine, frame.Cursor.EndLine);
-  veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, colours_.Rgb,
-                 frame.Cursor.Column, frame.Cursor.Row, cursor_shown ? 1 : 0,
-                 static_cast<double>(frame.FrameNumber), pc::MouseHandlerInstalled() ? 1 : 0, box.X,
-                 box.Y, box.W, box.H);
+  const window::CursorLines cursor =
+      window::CursorScanLines(frame.Cursor.StartLine, frame.Cursor.EndLine, frame.CharHeight);
+  std::copy_n(frame.Text, reading_text_.size(), reading_text_.begin());
+  text_without_pointer_(reading_text_.data());
+  veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, reading_text_.data(),
+                 colours_.Rgb, frame.Cursor.Column, frame.Cursor.Row, cursor.Visible ? 1 : 0,
+                 cursor.First, cursor.Last, static_cast<double>(frame.FrameNumber),
+                 pc::MouseHandlerInstalled() ? 1 : 0, box.X, box.Y, box.W, box.H);
 }
 
 void WebHost::Wait(uint64_t deadline_micros) {

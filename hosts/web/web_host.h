@@ -28,9 +28,13 @@ constexpr int kPastePiece = 1024;
 // The name of the report the program writes, in the page's own (memory) file system.
 constexpr const char* kReportName = "VEQ.APP";
 
+// Writes into a copy of text memory the text as it reads without a pointer the system draws
+// into it (its glyph pointer): what the page reads aloud.
+using TextWithoutPointerFunction = void (*)(uint8_t* text);
+
 class WebHost : public pc::Host {
  public:
-  WebHost();
+  explicit WebHost(TextWithoutPointerFunction text_without_pointer);
 
   // Before every run: the page's state forgotten, the report that exists now taken as seen.
   void Begin();
@@ -61,7 +65,9 @@ class WebHost : public pc::Host {
   window::PictureColours colours_{};
   bool coloured_ = false;
   std::array<uint32_t, window::kFramePixels> rgba_{};
-  std::array<char32_t, kPastePiece> text_{};  // a pasted text as it arrives
+  TextWithoutPointerFunction text_without_pointer_;
+  std::array<uint8_t, pc::kTextBytes> reading_text_{};  // the text read aloud
+  std::array<char32_t, kPastePiece> text_{};            // a pasted text as it arrives
   bool paste_cr_ = false;    // the last pasted character was CR (CR LF is one Enter)
   bool input_ = false;       // input delivered since the wait began
   uint16_t program_hz_ = 0;  // the program's own tone, heard again after a beep

@@ -1,13 +1,17 @@
-// The page of veqapp-web: it runs the program (veqapp.js), gives it the page's clock and input
-// (a keyboard, a phone's on-screen keyboard, the pointer, a paste), shows each new picture at
-// the next animation frame, sounds its speaker, reads the screen's words to a screen reader,
-// and offers the report as a download. Nothing is stored in the browser. At rest, with no new
-// picture and no tone, the page asks the browser for nothing.
+// The page of veqapp-web: it loads the program (veqapp.js and its WebAssembly, saying how far
+// the loading has come), runs it, gives it the page's clock and input (a keyboard, a phone's
+// on-screen keyboard and its input method, the pointer, a paste), shows each new picture at the
+// next animation frame with the text cursor as an element of its own over it, sounds its
+// speaker where the browser lets it, reads the screen's words to a screen reader, and offers
+// the report as a download. Nothing is stored in the browser. At rest, with no new picture and
+// no tone, the page asks the browser for nothing: the cursor's blink is the browser's own
+// animation of that element.
 //
 // window.veqapp tells what the page shows, for whatever embeds the page or reads the screen:
 // `state` ("loading", "running", "ended", "failed"), `exitCode`, `picture` (the last picture,
-// an ImageData), `screen` (the text memory it shows, 80 x 25 character and attribute bytes, and
-// the cursor's cell), `formOpen` (an application is being filled in), `firstFrameAt` (ms after
+// an ImageData, without the cursor), `screen` (the text memory it shows, 80 x 25 character and
+// attribute bytes, the same as read without the glyph pointer, the cursor's cell and its scan
+// lines), `formOpen` (an application is being filled in), `firstFrameAt` (ms after
 // the page began to load), and the events "frame" (detail: the virtual PC's frame number and
 // the page's time), "sound" (detail: the speaker's tone in Hz, 0 when it stops), "report"
 // (detail: the bytes), "read" (what the screen reader was given) and "end".
@@ -15,8 +19,14 @@
 
 (function () {
   const kWidth = 720, kHeight = 400;
+  const kColumns = 80, kCellWidth = 9, kCellHeight = 16;
+  // The virtual PC's frame, in ms: the cursor is shown for 8 frames, then hidden for 8.
+  const kFrameMs = 14.268;
+  const kCursorBlinkFrames = 8;
   // A paste is typed key by key; beyond this many characters it is cut off.
   const kPasteLimit = 16384;
+  // The row being typed is shown magnified at least this much on a touch screen.
+  const kTypingScale = 2;
 
   const canvas = document.getElementById('vga');
   const context = canvas.getContext('2d', { alpha: false });
@@ -24,6 +34,11 @@
   const again = document.getElementById('again');
   const restart = document.getElementById('restart');
   const message = document.getElementById('message');
+  const loading = document.getElementById('loading');
+  const typing = document.getElementById('typing');
+  const typingCells = document.getElementById('typing-cells');
+  const typingContext = typingCells.getContext('2d', { alpha: false });
+  const touchScreen = window.matchMedia('(pointer: coarse)');
 
   const veqapp = new EventTarget();
   veqapp.state = 'loading';
@@ -80,23 +95,32 @@
   }
 
   // --- the speaker: a square wave, once the user has touched the page; while it is silent the
-  // browser's audio is suspended, so that it does not run at rest ---
-  let audio = null, gain = null, oscillator = null, tone = 0;
+  // browser's audio is suspended, so that it does not run at rest. Sound is optional: where the
+  // browser's audio cannot be made, the speaker stays silent and the page goes on without it ---
+  let audio = null, gain = null, oscillator = null, tone = 0, audioRefused = false;
 
   function startAudio() {
+    if (audioRefused) return;
     if (audio) {
       if (tone > 0) audio.resume().catch(() => {});
       return;
     }
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
-    audio = new Context();
-    oscillator = audio.createOscillator();
-    oscillator.type = 'square';
-    gain = audio.createGain();
-    gain.gain.value = 0;
-    oscillator.connect(gain).connect(audio.destination);
-    oscillator.start();
+    try {
+      const made = new Context();
+      oscillator = made.createOscillator();
+      oscillator.type = 'square';
+      gain = made.createGain();
+      gain.gain.value = 0;
+      oscillator.connect(gain).connect(made.destination);
+      oscillator.start();
+      audio = made;
+    } catch (error) {
+      audioRefused = true;
+      console.warn('veqapp-web: no sound: ' + error);
+      return;
+    }
     sound(tone);
   }
 
@@ -112,14 +136,41 @@
     (hz > 0 ? audio.resume() : audio.suspend()).catch(() => {});
   }
 
-  // --- full screen ---
+  // --- full screen: the page's whole application, the key row and the bar with the way out
+  // included ---
+  const app = document.getElementById('app');
+  const fullScreenButton = document.getElementById('full-screen');
+
   function toggleFullScreen() {
-    const screen = document.getElementById('screen');
     if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (screen.requestFullscreen) {
-      screen.requestFullscreen().catch(() => {});
+      document.exitFullscreen().catch(() => {});
+    } else if (app.requestFullscreen) {
+      app.requestFullscreen().catch(() => {});
     }
+  }
+  document.addEventListener('fullscreenchange', () => {
+    fullScreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    giveKeys();
+  });
+
+  // --- the visual viewport: the page fills what an on-screen keyboard and a browser's bars
+  // leave of the window ---
+  function fitViewport() {
+    const v = window.visualViewport;
+    const root = document.documentElement.style;
+    // Zoomed in, the page keeps its size and the visitor pans over it.
+    if (!v || Math.abs(v.scale - 1) > 0.01) {
+      root.removeProperty('--viewport-height');
+      root.removeProperty('--viewport-top');
+      return;
+    }
+    root.setProperty('--viewport-height', v.height + 'px');
+    root.setProperty('--viewport-top', v.offsetTop + 'px');
+  }
+  if (window.visualViewport) {
+    visualViewport.addEventListener('resize', fitViewport);
+    visualViewport.addEventListener('scroll', fitViewport);
+    fitViewport();
   }
 
   // --- the keyboard: every key goes to the program while its input element has the focus ---
@@ -129,10 +180,37 @@
     return (v && (e.ctrlKey || e.metaKey)) || (e.shiftKey && !e.ctrlKey && e.code === 'Insert');
   }
 
+  // An input method's text being composed: shown where it will go, typed when it is committed.
+  let composition = null;
+  let refocusing = false;
+
+  function showComposition() {
+    for (const element of document.querySelectorAll('.composing')) {
+      element.textContent = composition || '';
+      element.hidden = !composition;
+    }
+  }
+  // A key the input method lets through (Enter, say) ends the composition first: its text is
+  // typed before the key.
+  function endComposition() {
+    if (composition === null) return;
+    refocusing = true;
+    keys.blur();
+    keys.focus({ preventScroll: true });
+    refocusing = false;
+    if (composition !== null) {  // a browser that did not end it on the blur
+      typeText(composition);
+      composition = null;
+      showComposition();
+    }
+  }
+
   keys.addEventListener('keydown', (e) => {
-    startAudio();
     // An input method's keys (229) come as its text; a phone's Enter and Backspace as keys.
-    if (e.isComposing || e.keyCode === 229) return;
+    if (e.keyCode === 229) return;
+    endComposition();
+    // After the program's end Tab and Shift+Tab move through the page's controls.
+    if (veqapp.state !== 'running' && e.code === 'Tab' && !e.ctrlKey && !e.altKey) return;
     if (e.code === 'F11' || (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter'))) {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
@@ -142,9 +220,10 @@
     if (isPaste(e) || e.metaKey) return;
     e.preventDefault();
     push({ kind: 1, code: e.code, key: e.key, modifiers: modifiers(e) });
+    startAudio();
   });
   keys.addEventListener('keyup', (e) => {
-    if (e.metaKey || e.isComposing || e.keyCode === 229) return;
+    if (e.metaKey || e.keyCode === 229) return;
     e.preventDefault();
     push({ kind: 2, code: e.code, key: e.key, modifiers: modifiers(e) });
   });
@@ -155,6 +234,7 @@
     if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') {
       typeText(e.data);
     } else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+      endComposition();
       tap('Enter', 'Enter', 0);
     } else if (e.inputType === 'deleteContentBackward') {
       tap('Backspace', 'Backspace', 0);
@@ -162,7 +242,16 @@
       tap('Delete', 'Delete', 0);
     }
   });
+  keys.addEventListener('compositionstart', () => {
+    composition = '';
+  });
+  keys.addEventListener('compositionupdate', (e) => {
+    composition = e.data;
+    showComposition();
+  });
   keys.addEventListener('compositionend', (e) => {
+    composition = null;
+    showComposition();
     typeText(e.data);
     keys.value = '';
   });
@@ -182,11 +271,12 @@
   }
   keys.addEventListener('focus', showFocus);
   keys.addEventListener('blur', () => {
+    if (refocusing) return;
     showFocus();
     push({ kind: 5 });
   });
   // Nothing on the page takes the focus from the program, the page's links and buttons
-  // included: they act on their click.
+  // included: they act on their click (after the program's end, Tab reaches them too).
   document.addEventListener('mousedown', (e) => {
     e.preventDefault();
     giveKeys();
@@ -198,21 +288,27 @@
     button.tabIndex = -1;
     button.addEventListener('pointerdown', (e) => e.preventDefault());
     button.addEventListener('click', () => {
-      startAudio();
       const code = button.dataset.code;
       tap(code, button.dataset.key || code, button.dataset.alt ? 4 : 0);
       giveKeys();
+      startAudio();
     });
   }
-  const fullScreenButton = document.getElementById('full-screen');
   fullScreenButton.tabIndex = -1;
+  fullScreenButton.addEventListener('pointerdown', (e) => e.preventDefault());
   fullScreenButton.addEventListener('click', toggleFullScreen);
 
   // --- the pointer: as a pixel of the picture, its buttons as the mouse driver counts them; a
-  // tap is a click, a drag a move ---
+  // tap is a click, a drag a move. A form reads any move of the pointer as the cursor moved
+  // within its field: there a tap only brings the keyboard back, and moves nothing ---
   let pointerType = 'mouse';
+  let ownPointer = false;  // the program has a mouse handler of its own (a menu)
 
+  function forProgram(e) {
+    return e.pointerType !== 'touch' || ownPointer;
+  }
   function pointer(e) {
+    if (!forProgram(e)) return;
     const r = canvas.getBoundingClientRect();
     const x = Math.floor((e.clientX - r.left) * kWidth / r.width);
     const y = Math.floor((e.clientY - r.top) * kHeight / r.height);
@@ -222,18 +318,18 @@
   canvas.addEventListener('pointermove', pointer);
   canvas.addEventListener('pointerdown', (e) => {
     pointerType = e.pointerType;
-    startAudio();
     giveKeys();
     canvas.setPointerCapture(e.pointerId);
     pointer(e);
+    startAudio();
   });
   canvas.addEventListener('pointerup', (e) => {
     // A touch counts as the user's gesture when it ends; a tap brings the on-screen keyboard
     // up again where it was put away.
-    startAudio();
     if (e.pointerType === 'touch' && document.activeElement === keys) keys.blur();
     giveKeys();
     pointer(e);
+    startAudio();
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   // A double tap is two taps for the program; full screen has its own button on a touch screen.
@@ -292,6 +388,7 @@
     dirty = null;
     pictureContext.putImageData(image, 0, 0, d.left, d.top, d.right - d.left, d.bottom - d.top);
     enlarge(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    showTyping();
   }
 
   function show(changed) {
@@ -310,26 +407,128 @@
     }
   }
 
+  // --- the text cursor: an element over the picture in the cursor's scan lines and its cell's
+  // foreground colour, blinking by the browser's animation in the PC's phase ---
+  const cursors = document.querySelectorAll('.cursor');
+  let cursorShape = '';
+
+  function cssColour(c) {
+    // The canvas's pixel: red, green, blue, alpha in memory.
+    return 'rgb(' + (c & 255) + ',' + (c >>> 8 & 255) + ',' + (c >>> 16 & 255) + ')';
+  }
+  function placeCursor(screen, frameNumber) {
+    const shown = screen.cursorShown && screen.cursorColumn < kColumns && screen.cursorRow < 25;
+    const at = (screen.cursorRow * kColumns + screen.cursorColumn) * 2 + 1;
+    const colour = shown ? cssColour(screen.colours[screen.text[at] & 15]) : '';
+    const shape = [shown, screen.cursorColumn, screen.cursorRow, screen.cursorFirst,
+                   screen.cursorLast, colour].join();
+    if (shape === cursorShape) return;
+    const appears = shown && !cursorShape.startsWith('true');
+    cursorShape = shape;
+    const mark = cursors[0].style;
+    cursors[0].hidden = !shown;
+    if (!shown) return;
+    mark.left = (screen.cursorColumn * 100 / kColumns) + '%';
+    mark.top = ((screen.cursorRow * kCellHeight + screen.cursorFirst) * 100 / kHeight) + '%';
+    mark.height = ((screen.cursorLast + 1 - screen.cursorFirst) * 100 / kHeight) + '%';
+    mark.background = colour;
+    if (appears) {
+      // Shown for the first 8 frames of every 16, as the PC's cursor is.
+      const phase = (frameNumber % (2 * kCursorBlinkFrames)) * kFrameMs;
+      for (const c of cursors) c.style.animationDelay = -phase + 'ms';
+    }
+    for (const composing of document.querySelectorAll('.composing')) {
+      composing.style.color = colour;
+    }
+    document.querySelector('#picture .composing').style.left = mark.left;
+    document.querySelector('#picture .composing').style.top =
+      (screen.cursorRow * 100 / 25) + '%';
+  }
+
+  // --- the row being typed, magnified in a strip of its own while a field is open on a touch
+  // screen: the field's cells of the picture, with the cursor and what is being composed ---
+  let typingAt = '';
+
+  function showTyping() {
+    const screen = veqapp.screen;
+    const field = touchScreen.matches && screen && image ? reader.fieldOf(screen) : null;
+    if (document.body.classList.contains('typing') !== !!field) {
+      document.body.classList.toggle('typing', !!field);
+    }
+    if (!field) {
+      typingAt = '';
+      return;
+    }
+    const room = typing.clientWidth;
+    const cells = Math.max(1, Math.min(field.last + 1 - field.first,
+                                       Math.floor(room / (kCellWidth * kTypingScale))));
+    // The cells shown follow the cursor along a field longer than the strip.
+    let start = Math.min(Math.max(field.first, screen.cursorColumn - cells + 2), field.last + 1 - cells);
+    start = Math.max(0, start);
+    const scale = Math.min(4, room / (cells * kCellWidth));
+    const at = [field.row, start, cells, scale].join();
+    if (at !== typingAt) {
+      typingAt = at;
+      typingCells.width = cells * kCellWidth;
+      typingCells.height = kCellHeight;
+      typingCells.style.width = cells * kCellWidth * scale + 'px';
+      typingCells.style.height = kCellHeight * scale + 'px';
+      typing.style.setProperty('--typing-cell', kCellHeight * scale + 'px');
+      typing.style.setProperty('--typing-font', kCellHeight * scale * 0.8 + 'px');
+    }
+    typingContext.putImageData(image, -start * kCellWidth, -field.row * kCellHeight,
+                               start * kCellWidth, field.row * kCellHeight,
+                               cells * kCellWidth, kCellHeight);
+    const mark = cursors[1].style;
+    const inside = screen.cursorRow === field.row && screen.cursorColumn >= start &&
+      screen.cursorColumn < start + cells;
+    cursors[1].hidden = cursors[0].hidden || !inside;
+    mark.left = ((screen.cursorColumn - start) * 100 / cells) + '%';
+    mark.width = (100 / cells) + '%';
+    mark.top = (screen.cursorFirst * 100 / kCellHeight) + '%';
+    mark.height = ((screen.cursorLast + 1 - screen.cursorFirst) * 100 / kCellHeight) + '%';
+    mark.background = cursors[0].style.background;
+    document.querySelector('#typing .composing').style.left = mark.left;
+  }
+  touchScreen.addEventListener('change', showTyping);
+  window.addEventListener('resize', () => {
+    typingAt = '';
+    showTyping();
+  });
+
   // --- what a screen reader reads: the screen's words as a sighted user reads them ---
   const reader = window.veqScreenReading;
   const readPage = document.getElementById('read-page');
   const readQuestion = document.getElementById('read-question');
+  const readEcho = document.getElementById('read-echo');
   const readMenu = document.getElementById('read-menu');
   const readMessage = document.getElementById('read-message');
+  const readStatus = document.getElementById('read-status');
   let reading = reader.start();
   let readTimer = 0;
 
   function setText(element, text) {
     if (element.textContent !== text) element.textContent = text;
   }
+  // Said again even where it is the same as the last: the same letter typed twice is read twice.
+  function announce(element, text) {
+    element.textContent = element.textContent === text ? text + '\u00a0' : text;
+  }
 
   // The screen is read once it has settled: a page is read whole when it has come in, not
   // during its fade and the writing over it.
+  let readingScreen = null;  // the screen as it is read: its text without the glyph pointer
+
   function read() {
     readTimer = 0;
-    const r = reader.read(reading, veqapp.screen);
+    const r = reader.read(reading, readingScreen);
     setText(readPage, r.page);
-    setText(readQuestion, r.question);
+    if (r.newQuestion) {
+      announce(readQuestion, r.question);
+    } else if (!r.question) {
+      setText(readQuestion, '');
+    }
+    if (r.newEcho) announce(readEcho, r.echo);
     setText(readMenu, r.menu);
     setText(readMessage, r.message);
     veqapp.dispatchEvent(new CustomEvent('read', { detail: r }));
@@ -365,6 +564,7 @@
     document.body.appendChild(link);
     link.click();
     link.remove();
+    announce(readStatus, 'Your application is downloaded as VEQ.APP.');
     veqapp.dispatchEvent(new CustomEvent('report', { detail: bytes }));
   }
 
@@ -401,20 +601,29 @@
       }
       show(f.changed);
       veqapp.picture = image;
+      ownPointer = f.ownPointer;
       canvas.style.cursor = f.ownPointer ? 'none' : 'default';
       const screen = {
-        text: f.text, colours: f.colours, cursorColumn: f.cursorColumn, cursorRow: f.cursorRow,
-        cursorShown: f.cursorShown,
+        text: f.text, readingText: f.readingText, colours: f.colours,
+        cursorColumn: f.cursorColumn, cursorRow: f.cursorRow, cursorShown: f.cursorShown,
+        cursorFirst: f.cursorFirst, cursorLast: f.cursorLast,
       };
-      // A picture that only turns a blink phase changes nothing to read.
-      if (reader.changed(reading, screen)) {
+      veqapp.screen = screen;
+      placeCursor(screen, f.number);
+      if (!drawing) showTyping();
+      readingScreen = Object.assign({}, screen, { text: f.readingText });
+      // A picture that only turns a blink phase, or moves the glyph pointer, changes nothing to
+      // read.
+      if (reader.changed(reading, readingScreen)) {
         clearTimeout(readTimer);
         readTimer = setTimeout(read, reader.kSettleMs);
       }
-      veqapp.screen = screen;
-      setFormOpen(reader.formOpen(reading, screen));
+      setFormOpen(reader.formOpen(reading, readingScreen));
       const time = performance.now();
-      if (veqapp.firstFrameAt === null) veqapp.firstFrameAt = time;
+      if (veqapp.firstFrameAt === null) {
+        veqapp.firstFrameAt = time;
+        loading.hidden = true;
+      }
       veqapp.dispatchEvent(new CustomEvent('frame', { detail: { number: f.number, time: time } }));
     },
     sound: sound,
@@ -432,6 +641,8 @@
     veqapp.exitCode = null;
     restart.hidden = true;
     message.textContent = '';
+    // Keys typed after the last run's end are not this run's.
+    events.length = 0;
     reading = reader.start();
     giveKeys();
     showFocus();
@@ -441,6 +652,8 @@
       veqapp.state = 'ended';
       veqapp.exitCode = code;
       restart.hidden = false;
+      announce(readStatus, 'The VeQ Application Generator has ended. Tab reaches ' +
+        (again.hidden ? '' : '"download again" and ') + '"start again".');
       veqapp.dispatchEvent(new CustomEvent('end', { detail: code }));
     });
   }
@@ -451,6 +664,8 @@
     const failure = document.getElementById('failure');
     failure.textContent = why;
     failure.hidden = false;
+    loading.hidden = true;
+    document.body.classList.add('failed');
     canvas.hidden = true;
     console.error('veqapp-web: ' + why);
   }
@@ -458,15 +673,89 @@
     'browser does not run here: it is missing or turned off, or the page\'s security policy ' +
     'refuses it. Allow WebAssembly for this page (a Content-Security-Policy must allow ' +
     '\'wasm-unsafe-eval\'), then load the page again.';
+  // What the runtime says of a failure, without its advice to its own developers.
+  const reason = (error) =>
+    String(error).replace(/\.? *Build with -s ASSERTIONS=1 for more info\.?/, '');
 
-  restart.addEventListener('click', run);
-  showFocus();
-  if (typeof WebAssembly !== 'object' || typeof createVeqApp !== 'function') {
-    failed(kNeedsWebAssembly);
-    return;
+  // --- loading: the module's WebAssembly is fetched by the page, which shows and says how much
+  // of it has come (the page as one file holds it, and says only that it is loading) ---
+  const loadingText = document.getElementById('loading-text');
+  const loadingBar = document.getElementById('loading-bar');
+  // The page's scripts are files beside the module, but for the page as one file.
+  const scriptAddress = document.currentScript && document.currentScript.src;
+  let said = -1;
+
+  function loaded(received, total) {
+    const part = total > 0 ? Math.min(received / total, 1) : 0;
+    if (total > 0) loadingBar.value = part;
+    // The words are said at every quarter, not at every piece that comes.
+    const step = total > 0 ? Math.floor(part * 4) : Math.floor(received / 65536);
+    if (step === said) return;
+    said = step;
+    const amount = total > 0 ? step * 25 + ' %' : step * 64 + ' KB';
+    loadingText.textContent = 'Loading the VeQ Application Generator: ' + amount;
   }
-  createVeqApp({ veqHost: host }).then((m) => {
-    program = m;
-    run();
-  }, (error) => failed(kNeedsWebAssembly + ' (' + error + ')'));
+
+  function fetchModule() {
+    return fetch(new URL('veqapp.wasm', scriptAddress)).then((response) => {
+      if (!response.ok) throw new Error('veqapp.wasm: ' + response.status);
+      // A compressed transfer's length is not the module's.
+      const length = response.headers.get('Content-Encoding') ? 0 :
+        Number(response.headers.get('Content-Length')) || 0;
+      if (!response.body) return response.arrayBuffer();
+      const pieces = response.body.getReader();
+      const got = [];
+      let received = 0;
+      const next = () => pieces.read().then(({ done, value }) => {
+        if (done) return new Blob(got).arrayBuffer();
+        got.push(value);
+        received += value.length;
+        loaded(received, length);
+        return next();
+      });
+      return next();
+    });
+  }
+  // Fetched at once, beside the module's script.
+  const moduleBytes = scriptAddress && typeof WebAssembly === 'object' ? fetchModule() : null;
+  if (moduleBytes) {
+    moduleBytes.catch(() => {});
+    loaded(0, 1);
+  }
+
+  function start() {
+    restart.addEventListener('click', run);
+    showFocus();
+    if (typeof WebAssembly !== 'object' || typeof createVeqApp !== 'function') {
+      failed(kNeedsWebAssembly);
+      return;
+    }
+    const options = { veqHost: host };
+    let unloaded = false;
+    if (moduleBytes) {
+      options.instantiateWasm = (imports, receive) => {
+        moduleBytes.then((bytes) => WebAssembly.instantiate(bytes, imports).then(
+          (result) => receive(result.instance),
+          (error) => failed(kNeedsWebAssembly + ' (' + reason(error) + ')')),
+        (error) => {
+          unloaded = true;
+          failed('The VeQ Application Generator could not be loaded (' + reason(error) +
+                 '): load the page again.');
+        });
+        return {};
+      };
+    }
+    createVeqApp(options).then((m) => {
+      program = m;
+      run();
+    }, (error) => {
+      if (!unloaded) failed(kNeedsWebAssembly + ' (' + reason(error) + ')');
+    });
+  }
+  // The module's script comes after this one.
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', start);
+  } else {
+    start();
+  }
 })();

@@ -5,15 +5,26 @@
 // but what its screen shows.
 //
 // A field is where the cursor stands: the run of cells on its row in the cursor cell's colours,
-// on a coloured background; its question is the text just left of it (for the second and third
-// field of a list, left of the list's first). The highlighted item of a menu is the longest
-// text in yellow on a coloured background while no cursor is shown. Defines globalThis.veqScreenReading.
+// on a coloured background; its question is the text just left of it, or, with none there, the
+// text just above it (a question that ends with " -" takes its answer on the row below). The
+// fields of a list stand one under another in the same columns: each is read with the list's
+// question, left of its first, and its place from the second on ("2 of 3"). The highlighted item of a menu is the
+// longest text in yellow on a coloured background while no cursor is shown.
+//
+// Words are read as a sighted user reads them: letter-spaced words ("V i s u a l") as words,
+// and the decoration between them ("+", "*", "[ ]", lines and blocks) not at all. While a field
+// stays open, its question is not read again: what was typed is (the character, or the word
+// that came at once), and the switch between insert and overwrite (the cursor's shape).
+// Defines globalThis.veqScreenReading.
 'use strict';
 
 (function () {
   const kColumns = 80, kRows = 25;
   // A picture that changes this many characters or more shows a page of its own.
   const kNewPageCells = 600;
+  // Every list of the forms has three fields; the fields below the open one are drawn only
+  // when they open.
+  const kListFields = 3;
 
   // Code page 437's letters and signs above 127 (128..175, 224..248, 251..253); the rest there
   // is drawing: blocks, lines, shades.
@@ -49,7 +60,16 @@
     return out;
   }
 
-  const words = (s) => s.replace(/\s+/g, ' ').trim();
+  // A line's words as they are read: a run of three or more single letters or digits one blank
+  // apart is one letter-spaced word, and a word of neither letters nor digits is decoration,
+  // but for a sign between two words ("1 - 10", "number - press").
+  const spoken = (word) => word !== undefined && /[\p{L}\p{N}]/u.test(word);
+  const words = (s) => s
+    .replace(/(?<!\S)[\p{L}\p{N}](?: [\p{L}\p{N}]){2,}(?!\S)/gu, (run) => run.replace(/ /g, ''))
+    .split(/\s+/)
+    .filter((word, i, all) => spoken(word) || (word && spoken(all[i - 1]) && spoken(all[i + 1])))
+    .join(' ');
+
   const attrAt = (text, col, row) => text[(row * kColumns + col) * 2 + 1];
 
   // The open field: its row, first and last column, in the cursor cell's colours.
@@ -65,18 +85,56 @@
     return { row: row, first: first, last: last, attr: attr };
   }
 
-  // The question of a field: the text left of it up to a wider gap or another field; for a
-  // field under another of a list, the list's question.
-  function questionOf(text, field) {
-    for (let row = field.row; row >= 0; row--) {
-      let from = field.first;
-      while (from > 0 && attrAt(text, from - 1, row) !== field.attr) from--;
-      const parts = cellsText(text, row, from, field.first).trimEnd().split(/\s{2,}/);
-      const question = words(parts[parts.length - 1]);
-      if (question) return question;
-      if (row === 0 || attrAt(text, field.first, row - 1) !== field.attr) return '';
-    }
-    return '';
+  // The run of cells in the field's colours on a row that holds the column, or null.
+  function runAt(text, row, col, attr) {
+    if (row < 0 || row >= kRows || attrAt(text, col, row) !== attr) return null;
+    let first = col, last = col;
+    while (first > 0 && attrAt(text, first - 1, row) === attr) first--;
+    while (last + 1 < kColumns && attrAt(text, last + 1, row) === attr) last++;
+    return { first: first, last: last };
+  }
+
+  // The text left of a field on a row, up to a wider gap or another field.
+  function leftOf(text, row, field) {
+    let from = field.first;
+    while (from > 0 && attrAt(text, from - 1, row) !== field.attr) from--;
+    const parts = cellsText(text, row, from, field.first).trimEnd().split(/\s{2,}/);
+    return words(parts[parts.length - 1]);
+  }
+
+  // The field's list: the row of its first field, and the open one's place in it. A field is a
+  // list's next one when a field of the same columns stands just above it and its row asks
+  // nothing of its own but a note in brackets ("(3 Lines)").
+  function listOf(text, field) {
+    const next = (row) => {
+      const run = runAt(text, row - 1, field.first, field.attr);
+      const own = leftOf(text, row, field);
+      return run && run.first === field.first && run.last === field.last &&
+        (own === '' || /^\(.*\)$/.test(own));
+    };
+    let top = field.row;
+    while (next(top)) top--;
+    return { top: top, place: field.row - top + 1 };
+  }
+
+  // The question of a field: the text left of its list's first; with none there, the text
+  // above the field.
+  function questionOf(text, field, list) {
+    const question = leftOf(text, list.top, field);
+    if (question || list.top === 0) return question;
+    const above = cellsText(text, list.top - 1, field.first, field.last + 1).trim().split(/\s{2,}/);
+    return words(above[0]);
+  }
+
+  // What was typed into a field between two readings of its text: what came in, or what went.
+  function typedBetween(before, after) {
+    let start = 0;
+    while (start < before.length && start < after.length && before[start] === after[start]) start++;
+    let end = 0;
+    while (end < before.length - start && end < after.length - start &&
+           before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
+    const added = after.slice(start, after.length - end).trim();
+    return added || before.slice(start, before.length - end).trim();
   }
 
   function menuItemOf(screen) {
@@ -119,12 +177,16 @@
 
     // The reading of one run of the program.
     start() {
-      return { text: null, colours: null, cursor: '', base: null, page: '', cursorHidden: false };
+      return {
+        text: null, colours: null, cursor: '', base: null, page: '', cursorHidden: false,
+        field: '', fieldText: '', insert: false, question: '',
+      };
     },
 
     // Whether the screen differs from the last one seen in anything but its blink phase.
     changed(r, screen) {
-      const cursor = [screen.cursorColumn, screen.cursorRow, screen.cursorShown].join();
+      const cursor = [screen.cursorColumn, screen.cursorRow, screen.cursorShown, screen.cursorFirst,
+                      screen.cursorLast].join();
       const same = sameArray(r.text, screen.text) && sameArray(r.colours, screen.colours) &&
         r.cursor === cursor;
       r.text = Uint8Array.from(screen.text);
@@ -140,7 +202,11 @@
       return r.cursorHidden && screen.cursorShown;
     },
 
-    // What to read now: {page, question, menu, message}.
+    // The open field, {row, first, last, attr}, or null.
+    fieldOf: fieldOf,
+
+    // What to read now: {page, question, menu, message, echo}, and whether the question is new
+    // (a field opened) and whether the echo is (something was typed, or the mode switched).
     read(r, screen) {
       const text = screen.text;
       const field = fieldOf(screen);
@@ -153,12 +219,36 @@
       }
       const row = words(cellsText(text, last, 0, kColumns));
       const message = row !== words(cellsText(r.base, last, 0, kColumns)) ? row : '';
-      let question = '';
+      let echo = '', newQuestion = false, newEcho = false;
       if (field) {
-        const typed = words(cellsText(text, field.row, field.first, field.last + 1));
-        question = [questionOf(text, field), typed].filter((s) => s).join(' ');
+        const fieldText = cellsText(text, field.row, field.first, field.last + 1);
+        // The half-cell cursor is insert's, the underline overwrite's.
+        const insert = screen.cursorLast - screen.cursorFirst >= 4;
+        const at = [field.row, field.first, field.last].join();
+        if (at !== r.field) {
+          const list = listOf(text, field);
+          const place = list.place > 1 ? list.place + ' of ' + kListFields : '';
+          r.question = [questionOf(text, field, list), place, words(fieldText)]
+            .filter((s) => s).join(' ');
+          newQuestion = true;
+        } else if (fieldText !== r.fieldText) {
+          echo = typedBetween(r.fieldText, fieldText);
+          newEcho = echo !== '';
+        } else if (insert !== r.insert) {
+          echo = insert ? 'insert' : 'overwrite';
+          newEcho = true;
+        }
+        r.field = at;
+        r.fieldText = fieldText;
+        r.insert = insert;
+      } else {
+        r.field = '';
+        r.question = '';
       }
-      return { page: r.page, question: question, menu: menuItemOf(screen), message: message };
+      return {
+        page: r.page, question: r.question, menu: menuItemOf(screen), message: message, echo: echo,
+        newQuestion: newQuestion, newEcho: newEcho,
+      };
     },
   };
 })();

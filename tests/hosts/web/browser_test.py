@@ -436,7 +436,7 @@ def test_keys_and_pointer(page):
               "the quit screen: the credit line alone")
     ActionChains(page.d).double_click(page.canvas).perform()
     page.wait(lambda: page.js("return document.fullscreenElement && "
-                              "document.fullscreenElement.id;") == "screen", "full screen")
+                              "document.fullscreenElement.id;") == "app", "full screen")
     page.keys(Keys.F11)
     page.wait(lambda: page.js("return document.fullscreenElement;") is None, "full screen left")
     restart = page.d.find_element(By.ID, "restart")
@@ -510,23 +510,45 @@ def test_paste(page):
               "the third field cleared by Alt+D")
 
 
+def cursor_mark(page, selector="#picture .cursor"):
+    """The cursor's element: [shown, left, top, width, height (CSS px), colour, its blink's
+    duration and iterations (or None)]."""
+    return page.js("""
+        const c = document.querySelector(arguments[0]);
+        const r = c.getBoundingClientRect(), style = getComputedStyle(c);
+        const blink = c.getAnimations().find((a) => a.playState === 'running');
+        const timing = blink && blink.effect.getTiming();
+        return [!c.hidden && style.display !== 'none', r.left, r.top, r.width, r.height,
+                style.backgroundColor, timing ? [timing.duration, timing.iterations] : null];""",
+                   selector)
+
+
 def expect_cursor_blinks(page):
-    """At rest in an open field, the cursor's underline turns on and off every 8 frames of the
-    PC, a picture composed at each turn: a pixel of the underline takes two colours in turn."""
-    page.js("""
-        window.__blink = [];
-        veqapp.addEventListener('frame', (e) => {
-          const s = veqapp.screen, p = veqapp.picture.data;
-          const at = ((s.cursorRow * 16 + 13) * 720 + s.cursorColumn * 9 + 4) * 4;
-          window.__blink.push([e.detail.number, p[at] + ',' + p[at + 1] + ',' + p[at + 2]]);
-        });""")
-    time.sleep(1.2)
-    blink = page.js("return window.__blink;")
-    turns = [(b[0] - a[0], a[1] != b[1]) for a, b in zip(blink, blink[1:])]
-    expect(len(blink) >= 6 and all(gap % 8 == 0 and gap > 0 for gap, _ in turns) and
-           all(changed for gap, changed in turns if gap == 8) and
-           len({colour for _, colour in blink}) == 2,
-           f"the cursor blinking every 8 frames: {blink}")
+    """At rest in an open field, the cursor is an element over its cell's scan lines in the
+    cell's foreground colour, turned on and off every 8 frames of the PC by the browser's own
+    animation."""
+    text, (col, row) = page.screen()
+    shown, left, top, width, height, colour, blink = cursor_mark(page)
+    c_left, c_top, c_width, c_height = page.canvas_box()
+    cell_w, cell_h = c_width / 80, c_height / 25
+    lines = page.js("return [veqapp.screen.cursorFirst, veqapp.screen.cursorLast];")
+    want = [c_left + col * cell_w, c_top + (row + lines[0] / 16) * cell_h, cell_w,
+            (lines[1] + 1 - lines[0]) / 16 * cell_h]
+    expect(shown and all(abs(a - b) <= 1 for a, b in zip([left, top, width, height], want)),
+           f"the cursor over its cell's lines {lines}: {[left, top, width, height]}, not {want}")
+    fg = page.js("const s = veqapp.screen, c = s.colours[s.text[arguments[0]] & 15]; "
+                 "return `rgb(${c & 255}, ${c >>> 8 & 255}, ${c >>> 16 & 255})`;",
+                 (row * 80 + col) * 2 + 1)
+    expect(colour == fg, f"the cursor in its cell's foreground colour {fg}: {colour}")
+    # Infinite iterations come through the driver's JSON as null.
+    expect(blink is not None and abs(blink[0] - 16 * FRAME_MS) < 0.5 and
+           blink[1] in (None, float("inf")), f"the cursor blinking every 8 frames: {blink}")
+    seen = page.d.execute_async_script("""
+        const done = arguments[arguments.length - 1], seen = new Set();
+        const c = document.querySelector('#picture .cursor');
+        const look = setInterval(() => seen.add(getComputedStyle(c).opacity), 10);
+        setTimeout(() => { clearInterval(look); done(Array.from(seen).sort()); }, 600);""")
+    expect(seen == ["0", "1"], f"the cursor turned on and off: opacities {seen}")
 
 
 def downloaded(downloads, names):
@@ -571,6 +593,7 @@ def test_worked_example(page, downloads):
               "the thank-you page")
     expect(page.js("return !document.getElementById('again').hidden;"), "the report offered")
     expect_report(downloads, ["VEQ.APP"], example, before)
+    page.wait(lambda: "downloaded as VEQ.APP" in read_as(page, "status"), "the download said")
     again = page.d.find_element(By.ID, "again")
     expect(again.is_displayed() and again.get_attribute("download") == "VEQ.APP",
            "a download-again link")
@@ -586,6 +609,11 @@ def test_worked_example(page, downloads):
     page.keys(Keys.SPACE)
     page.wait(lambda: page.js("return veqapp.state;") == "ended", "the program ended")
     expect(page.js("return veqapp.exitCode;") == 0, "exit status 0")
+    page.wait(lambda: "has ended" in read_as(page, "status"), "the end said")
+    ActionChains(page.d).send_keys(Keys.TAB).perform()
+    expect(page.js("return document.activeElement.id;") == "again", "Tab reaches download again")
+    ActionChains(page.d).send_keys(Keys.TAB).perform()
+    expect(page.js("return document.activeElement.id;") == "restart", "then start again")
     expect_nothing_fetched_elsewhere(page)
     expect_nothing_stored(page)
 
@@ -608,8 +636,8 @@ def frames_asked_over(page, seconds):
 
 
 def test_sleeps_at_rest(page):
-    # At rest on the main menu the page asks for no animation frame at all; in a field, one for
-    # each picture of the cursor's blink and no more.
+    # At rest on the main menu the page asks for no animation frame at all, nor in a field,
+    # where the cursor blinks by the browser's own animation.
     page.to_main_menu()
     frames, pictures = frames_asked_over(page, 1.0)
     expect([frames, pictures] == [0, 0],
@@ -622,10 +650,11 @@ def test_sleeps_at_rest(page):
     page.quiet()
     page.keys(Keys.ENTER)
     page.wait(lambda: field_open(page, example["fields"][0]), "the first field open")
-    time.sleep(0.5)  # the question's glow done: the blink's pictures alone come, one each 8 frames
+    time.sleep(0.5)  # the question's glow done
     frames, pictures = frames_asked_over(page, 1.0)
-    expect(4 <= pictures <= 10 and frames == pictures,
-           f"one animation frame for each of the blink's pictures: {frames}, {pictures}")
+    expect([frames, pictures] == [0, 0],
+           f"no animation frame and no picture in a field at rest: {frames}, {pictures}")
+    expect(cursor_mark(page)[0], "the cursor shown meanwhile")
 
 
 def leaving_asks(page):
@@ -634,33 +663,56 @@ def leaving_asks(page):
                    "window.dispatchEvent(e); return e.defaultPrevented;")
 
 
+def ax_text(nodes, node):
+    """The text of an accessibility node: its static texts' names, blanks at the ends dropped."""
+    by_id = {n["nodeId"]: n for n in nodes}
+
+    def text(n):
+        if n.get("role", {}).get("value") in ("StaticText", "text"):
+            return n.get("name", {}).get("value", "")
+        return " ".join(t for t in (text(by_id[c]) for c in n.get("childIds", []) if c in by_id)
+                        if t)
+    return text(node).replace("\u00a0", " ").strip()
+
+
 def live_regions(page):
     """The page's live regions in its accessibility tree: [politeness, text] each."""
     nodes = page.d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
-    by_id = {n["nodeId"]: n for n in nodes}
-
-    def text(node):
-        if node.get("role", {}).get("value") in ("StaticText", "text"):
-            return node.get("name", {}).get("value", "")
-        return " ".join(t for t in (text(by_id[c]) for c in node.get("childIds", []) if c in by_id)
-                        if t)
     regions = []
     for n in nodes:
         live = [p["value"]["value"] for p in n.get("properties", []) if p["name"] == "live"]
         atomic = [p for p in n.get("properties", []) if p["name"] == "atomic"]
         if live and atomic:
-            regions.append([live[0], text(n)])
+            regions.append([live[0], ax_text(nodes, n)])
     return regions
+
+
+def region(page, element_id):
+    """The live region of the page's element with this id as its accessibility tree gives it:
+    [politeness, text], or None where it is no live region."""
+    d = page.d
+    root = d.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+    node = d.execute_cdp_cmd("DOM.querySelector",
+                             {"nodeId": root, "selector": "#" + element_id})["nodeId"]
+    backend = d.execute_cdp_cmd("DOM.describeNode", {"nodeId": node})["node"]["backendNodeId"]
+    nodes = d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    for n in nodes:
+        if n.get("backendDOMNodeId") == backend:
+            live = [p["value"]["value"] for p in n.get("properties", []) if p["name"] == "live"]
+            return [live[0], ax_text(nodes, n)] if live else None
+    return None
 
 
 def reads(page, politeness, words):
     return any(p == politeness and words in t for p, t in live_regions(page))
 
 
-def read_as(page, region):
-    """The text of the screen reader's region: "page", "question", "menu" or "message" (the
-    page's last four live regions, in that order)."""
-    return [t for _, t in live_regions(page)][-4:][("page", "question", "menu", "message").index(region)]
+def read_as(page, name):
+    """The text of one of the screen reader's regions: "page", "question", "echo" (what was
+    typed), "menu", "message" or "status" (the page's own news)."""
+    found = region(page, "read-" + name)
+    expect(found is not None, f"the {name} region is a live region")
+    return found[1]
 
 
 def test_screen_reader_and_leaving(page):
@@ -683,8 +735,9 @@ def test_screen_reader_and_leaving(page):
     page.wait(lambda: reads(page, "polite", "Handle:"), "the first question read")
     expect(leaving_asks(page), "leaving the open form asks first")
     page.keys("Pix")
-    page.wait(lambda: read_as(page, "question") == "Handle: Pix",
-              f"the question and the field's text read: {live_regions(page)}")
+    page.wait(lambda: read_as(page, "echo") == "Pix",
+              f"what was typed read: {live_regions(page)}")
+    expect(read_as(page, "question") == "Handle:", "the question not read again")
     # Through page 1 to its number field, left empty: its message is read at once.
     page.js("""
         const data = new DataTransfer();
@@ -704,7 +757,7 @@ def test_screen_reader_and_leaving(page):
         data.setData('text/plain', arguments[0]);
         document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));""",
             "7\rmornings\rVeQ\rnone\rAnn\r")
-    page.wait(lambda: read_as(page, "question") == "3 People you know:",
+    page.wait(lambda: read_as(page, "question") == "3 People you know: 2 of 3",
               f"the list's second field read with its question: {live_regions(page)}")
     expect(leaving_asks(page), "leaving the second page asks first")
 
@@ -763,8 +816,9 @@ def test_without_webassembly(page):
     failure = page.d.find_element(By.ID, "failure")
     page.wait(failure.is_displayed, "the failure shown")
     text = failure.text
-    expect("WebAssembly" in text and "'wasm-unsafe-eval'" in text,
+    expect("WebAssembly" in text and "'wasm-unsafe-eval'" in text and "ASSERTIONS" not in text,
            f"the failure names WebAssembly and what the browser must allow: {text!r}")
+    expect(not page.d.find_element(By.ID, "hint").is_displayed(), "no hint to click or tap")
     expect(page.js("return veqapp.state;") == "failed", "the page's state: failed")
 
 
@@ -815,6 +869,7 @@ def test_without_javascript(page):
                 r.right <= innerWidth && r.bottom <= innerHeight && r.width > 0];""")
     expect(shown is not None and "JavaScript" in shown[0] and shown[1] == "rgb(221, 221, 221)" and
            shown[2], f"the message without JavaScript, light on black, in sight: {shown}")
+    expect(not page.d.find_element(By.ID, "hint").is_displayed(), "no hint to click or tap")
 
 
 def expect_icon(page):
@@ -898,6 +953,375 @@ def test_phone_application(page, downloads):
     page.wait(lambda: page.shows_cells(fixture("board.cells"), [(0, 0, 3, 3)]), "the board page")
 
 
+def tap_point(page, x, y):
+    touch(page, "touchStart", x, y)
+    touch(page, "touchEnd", x, y)
+
+
+def tap_element(page, selector):
+    """A tap in the middle of the page's element."""
+    x, y = page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect(); "
+                   "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+    tap_point(page, x, y)
+
+
+def tapped_to_the_form(page, example):
+    """On a phone, from the page's start to the worked example's first field, by taps."""
+    page.to_title()
+    tap_cell(page, 40, 10)
+    page.wait(lambda: page.highlight() == 1, "the main menu after a tap")
+    page.quiet()
+    tap_cell(page, 40, 13)
+    page.wait(lambda: page.row(1)[12:23] == example["title"], "the position menu after a tap")
+    page.quiet()
+    tap_cell(page, 17, 1)
+    page.wait(lambda: field_open(page, example["fields"][0]), "the first field open")
+
+
+def field_shows(page, f, text):
+    """Whether the field holds this text and blanks (its fill) after it."""
+    cells = page.row(f["row"] - 1)[f["col"] - 1:f["col"] - 1 + f["width"]]
+    return cells.startswith(text) and cells[len(text):].strip(" \u2591") == ""
+
+
+def test_tap_keeps_the_answer(page):
+    # On a phone a tap on the screen brings the keyboard back and moves nothing in a form: typed
+    # on after two taps left of the last, the answer goes on where it stood. Taps on the menus'
+    # items still choose them (on the way to the form).
+    example = json.loads(fixture("worked_example.json"))
+    tapped_to_the_form(page, example)
+    first = example["fields"][0]
+    commit(page, "Abcdefg", composed=False)
+    page.wait(lambda: field_shows(page, first, "Abcdefg"), "the answer typed")
+    page.quiet()
+    for col0 in (first["col"] + 3, first["col"] - 2):
+        tap_cell(page, col0, first["row"] - 1)
+        page.quiet()
+    expect(page.has_keys(), "the keyboard with the program after the taps")
+    commit(page, "Z", composed=False)
+    page.wait(lambda: field_shows(page, first, "AbcdefgZ"),
+              f"the answer typed on at its end: {page.row(first['row'] - 1)!r}", timeout=5)
+
+
+def test_full_screen_keeps_the_keys(page):
+    # On a phone "Full screen" puts the whole page in full screen, the row of keys and the bar
+    # included: the keys reach the program there, and the same button leads out.
+    page.to_title()
+    tap_cell(page, 40, 10)
+    page.wait(lambda: page.highlight() == 1, "the main menu after a tap")
+    page.quiet()
+    tap_element(page, "#full-screen")
+    page.wait(lambda: page.js("return document.fullscreenElement && "
+                              "document.fullscreenElement.id;") == "app", "the page in full screen")
+    inside = page.js("""
+        const f = document.fullscreenElement;
+        return ['#vga', '#touch-keys', '#full-screen', '#controls'].map((s) => {
+          const e = document.querySelector(s), r = e.getBoundingClientRect();
+          return f.contains(e) && r.width > 0 && r.bottom <= innerHeight + 1 && r.top >= 0;
+        });""")
+    expect(inside == [True] * 4, f"the picture, the keys and the bar in sight in full screen: {inside}")
+    expect(page.js("return document.getElementById('full-screen').textContent;") ==
+           "Leave full screen", "the button's name says the way out")
+    tap_element(page, "#touch-keys [data-code=ArrowDown]")
+    page.wait(lambda: page.highlight() == 2, "Down from the row of keys in full screen")
+    tap_element(page, "#full-screen")
+    page.wait(lambda: page.js("return document.fullscreenElement;") is None, "full screen left")
+    expect(page.js("return document.getElementById('full-screen').textContent;") == "Full screen",
+           "the button's name again")
+
+
+def composing_shown(page, where):
+    """What is shown as being composed in the picture or the typing strip: [text, left, top]
+    (CSS px), or None."""
+    return page.js("""
+        const c = document.querySelector(arguments[0] + ' .composing');
+        if (!c || c.hidden) return null;
+        const r = c.getBoundingClientRect();
+        return r.width > 0 ? [c.textContent, r.left, r.top] : null;""", where)
+
+
+def test_composition_shown_then_ended_by_enter(page):
+    # On a phone the text an input method composes shows where it will go, at the cursor, in the
+    # picture and in the strip of the row being typed; an Enter during the composition types it
+    # into its own field before it ends the field.
+    example = json.loads(fixture("worked_example.json"))
+    tapped_to_the_form(page, example)
+    first, second = example["fields"][:2]
+    for n in range(1, 4):
+        page.d.execute_cdp_cmd("Input.imeSetComposition", {
+            "text": "Pix"[:n], "selectionStart": n, "selectionEnd": n})
+    left, top = page.cell_point(first["col"] - 1, first["row"] - 1)
+    _, _, w, h = page.canvas_box()
+    shown = composing_shown(page, "#picture")
+    expect(shown is not None and shown[0] == "Pix" and abs(shown[1] - (left - w / 160)) <= 1 and
+           abs(shown[2] - (top - h / 50)) <= 1,
+           f"'Pix' shown at the cursor's cell ({left - w / 160}, {top - h / 50}): {shown}")
+    expect((composing_shown(page, "#typing") or [None])[0] == "Pix", "and in the typing strip")
+    expect(field_shows(page, first, ""), "nothing typed meanwhile")
+    soft_enter(page)
+    page.wait(lambda: field_open(page, second), "the next field open")
+    page.quiet()
+    expect(field_shows(page, first, "Pix") and field_shows(page, second, ""),
+           f"'Pix' in Handle, Real Name empty: {page.row(first['row'] - 1)!r}, "
+           f"{page.row(second['row'] - 1)!r}")
+    expect(composing_shown(page, "#picture") is None, "no composition shown after it")
+
+
+def test_phone_typing_strip_and_viewport(page):
+    # On a phone, while a field is open, the row being typed is shown again above the keys,
+    # magnified at least twice the picture's cells, dot for dot the picture's (the VGA's font and
+    # colours); lying down with the on-screen keyboard up, the picture takes the whole height
+    # left and the keys stand beside it.
+    example = json.loads(fixture("worked_example.json"))
+    tapped_to_the_form(page, example)
+    first = example["fields"][0]
+    commit(page, "Pixel", composed=False)
+    page.wait(lambda: field_shows(page, first, "Pixel"), "the answer typed")
+    page.quiet()
+
+    def strip():
+        return page.js("""
+            const t = document.getElementById('typing-cells'), r = t.getBoundingClientRect();
+            if (r.width === 0) return null;
+            const got = t.getContext('2d').getImageData(0, 0, t.width, t.height).data;
+            const p = veqapp.picture.data, row = veqapp.screen.cursorRow;
+            // The first column of the picture whose cells the strip shows, or -1.
+            let from = -1;
+            for (let col = 0; from < 0 && col + t.width / 9 <= 80; col++) {
+              let same = true;
+              for (let y = 0; same && y < 16; y++)
+                for (let x = 0; same && x < t.width; x++)
+                  for (let k = 0; k < 4; k++)
+                    same = same && got[(y * t.width + x) * 4 + k] ===
+                      p[((row * 16 + y) * 720 + col * 9 + x) * 4 + k];
+              if (same) from = col;
+            }
+            return [r.height / 16, from, t.width / 9, r.bottom];""")
+    _, _, _, height = page.canvas_box()
+    shown = strip()
+    expect(shown is not None and shown[0] >= 2 * height / 400,
+           f"the strip's dots at least twice the picture's {height / 400:.2f} px: {shown}")
+    expect(shown[1] <= first["col"] - 1 and shown[1] + shown[2] >= first["col"] - 1 + 6,
+           f"the strip showing the field's cells, 'Pixel' and the cursor: {shown}")
+    keys_top = page.js("return document.getElementById('touch-keys').getBoundingClientRect().top;")
+    expect(shown[3] <= keys_top + 1, f"the strip above the keys: {shown[3]} > {keys_top}")
+    # Lying down, with the on-screen keyboard taking the lower half.
+    page.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 844, "height": 180, "deviceScaleFactor": 2, "mobile": True})
+    page.wait(lambda: page.js("return innerHeight;") == 180, "a short landscape viewport")
+    left, top, width, height = page.canvas_box()
+    expect(height >= 0.95 * 180 and abs(width - height * 4 / 3) <= 1,
+           f"the picture taking the whole height: {[left, top, width, height]}")
+    keys = page.js("const r = document.getElementById('touch-keys').getBoundingClientRect(); "
+                   "return [r.left, r.bottom];")
+    expect(keys[0] >= left + width - 1 and keys[1] <= 181,
+           f"the keys beside the picture, in sight: {keys}")
+
+
+def test_loading_shown_and_said(page):
+    # Over a slow link the page shows at once that it is loading, and how far, and says it in
+    # a status region, until the program's first picture.
+    d = page.d
+    d.execute_cdp_cmd("Network.enable", {})
+    d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 800, "downloadThroughput": 40000,
+        "uploadThroughput": 40000})
+    try:
+        d.get("about:blank")
+        d.execute_cdp_cmd("Page.navigate", {"url": page.url})
+        started = time.monotonic()
+        first_seen, said = None, []
+        while time.monotonic() - started < 60:
+            try:
+                state = page.js("const l = document.getElementById('loading'); return [l && "
+                                "l.getBoundingClientRect().width > 0 && !l.hidden ? "
+                                "l.textContent : null, window.veqapp && veqapp.firstFrameAt];")
+                status = region(page, "loading")
+            except Exception:  # the page not there yet
+                time.sleep(0.1)
+                continue
+            if state[0] and first_seen is None:
+                first_seen = time.monotonic() - started
+            if status and status[0] == "polite" and (not said or said[-1] != status[1]):
+                said.append(status[1])
+            if state[1] is not None:
+                break
+            time.sleep(0.1)
+        took = time.monotonic() - started
+        print(f"  loading shown after {first_seen} s, the first picture after {took:.1f} s",
+              flush=True)
+        expect(first_seen is not None and first_seen < 0.3 * took,
+               f"the loading shown at once: after {first_seen} s of {took:.1f} s")
+        percents = [int(t.split()[-2]) for t in said if t.endswith(" %")]
+        expect(len(percents) >= 3 and percents == sorted(percents) and
+               all(t.startswith("Loading the VeQ Application Generator") for t in said if t),
+               f"the loading said as it goes: {said}")
+        page.wait(lambda: page.js("return document.getElementById('loading').hidden;"),
+                  "the loading gone with the first picture")
+    finally:
+        d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        d.execute_cdp_cmd("Network.disable", {})
+
+
+# A browser whose audio cannot be made: its constructor throws.
+NO_AUDIO = """
+    window.AudioContext = window.webkitAudioContext = function () {
+      throw new DOMException('no audio device', 'NotSupportedError');
+    };"""
+
+
+def test_keys_without_sound(page):
+    # Where the browser's audio cannot be made, the keys and the pointer reach the program all
+    # the same.
+    page.to_main_menu()
+    page.keys(Keys.ARROW_DOWN)
+    page.wait(lambda: page.highlight() == 2, "Apply highlighted after Down")
+    x, y = page.cell_offset(40, 14)
+    ActionChains(page.d).move_to_element_with_offset(page.canvas, x, y).perform()
+    page.wait(lambda: page.highlight() == 3, "QUiT highlighted under the pointer")
+    page.quiet()
+    ActionChains(page.d).click().perform()
+    page.wait(lambda: page.js("return veqapp.state;") == "ended", "QUiT chosen by a click")
+
+
+# What the question region is given at each field of the worked example, as it opens.
+WORKED_QUESTIONS = [
+    "Handle:", "Real Name:", "Phone Number:", "Data Number:", "City:", "State:", "Zip Code:",
+    "Years BBSing:", "Best time to call you:", "Current Affils:", "Past Affils:",
+    "3 People you know:", "3 People you know: 2 of 3", "3 People you know: 3 of 3",
+    "3 Boards you're on:", "3 Boards you're on: 2 of 3", "3 Boards you're on: 3 of 3",
+    "Years Drawing:", "Programs Used:", "Specialties (Fonts, Skulls, etc..)",
+    "Can you do animation ansis? N", "Can you do 1OO+ line ansis? N",
+    "Rate your ability on a scale of 1 - 10: 1"]
+
+
+def paste(page, text):
+    page.js("""
+        const data = new DataTransfer();
+        data.setData('text/plain', arguments[0]);
+        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));""", text)
+
+
+def test_every_question_read(page):
+    # Every field that opens is read with its question, the specialties' above their field, each
+    # field of a list after its first with its place; the modem lines with the modem question.
+    example = json.loads(fixture("worked_example.json"))
+    to_the_form(page, example)
+    for i, f in enumerate(example["fields"]):
+        page.wait(lambda: field_open(page, f), f"field {i} open at {f['col']}, {f['row']}")
+        page.wait(lambda: read_as(page, "question") == WORKED_QUESTIONS[i],
+                  f"field {i} read as {WORKED_QUESTIONS[i]!r}, not "
+                  f"{read_as(page, 'question')!r}", timeout=5)
+        typed = [f["answer"]] if f["answer"] else []
+        if not (f["yesno"] and f["answer"]):
+            typed.append(Keys.ENTER)
+        page.keys(*typed)
+    page = Page(page.d, page.url)
+    page.to_main_menu()
+    page.keys(Keys.ARROW_DOWN)
+    page.wait(lambda: page.highlight() == 2, "Apply highlighted")
+    page.keys(Keys.ENTER)
+    page.wait(lambda: page.attr(12, 1) == 0x7E, "the position menu")
+    page.quiet()
+    page.keys(Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ARROW_DOWN)
+    page.wait(lambda: page.row(10)[11:24].strip() == "Courier" and page.attr(14, 10) == 0x7E,
+              "Courier selected")
+    page.quiet()
+    page.keys(Keys.ENTER)
+    page.wait(lambda: read_as(page, "question") == "Handle:", "the form")
+    paste(page, "".join(f["answer"] + "\r" for f in example["fields"][:17]))
+    for place in ("", " 2 of 3", " 3 of 3"):
+        page.wait(lambda: read_as(page, "question") == "List modem types/speeds:" + place,
+                  f"the modem line read with its question{place}")
+        page.keys("V.32", Keys.ENTER)
+
+
+def test_pointer_never_read(page):
+    # The glyph pointer over the menu's words is not read: the page and the highlighted item read
+    # whole under it.
+    page.to_title()
+    x, y = page.cell_offset(38, 12)
+    ActionChains(page.d).move_to_element_with_offset(page.canvas, x, y).perform()
+    page.keys(Keys.ENTER)
+    page.wait(lambda: page.highlight() == 1, "the main menu, About highlighted")
+    page.wait(lambda: page.pointer_cells() == (38, 12, 3, 3),
+              f"the glyph pointer over 'About': {page.pointer_cells()}")
+    page.wait(lambda: "VeQ Application Generator v1.21" in read_as(page, "page"), "the page read")
+    expect("About VeQ" in read_as(page, "page") and "Apply" in read_as(page, "page"),
+           f"the page read whole under the pointer: {read_as(page, 'page')!r}")
+    page.wait(lambda: read_as(page, "menu") == "About VeQ",
+              f"the item read whole under the pointer: {read_as(page, 'menu')!r}", timeout=5)
+    x, y = page.cell_offset(39, 13)
+    ActionChains(page.d).move_to_element_with_offset(page.canvas, x, y).perform()
+    page.wait(lambda: page.highlight() == 2, "Apply highlighted under the pointer")
+    page.wait(lambda: read_as(page, "menu") == "Apply",
+              f"Apply read whole under the pointer: {read_as(page, 'menu')!r}", timeout=5)
+
+
+# Counts what each of the screen reader's regions is given, change by change.
+RECORD_READING = """
+    window.__given = {};
+    document.addEventListener('DOMContentLoaded', () => {
+      for (const e of document.querySelectorAll('#reader [aria-live]')) {
+        window.__given[e.id] = [];
+        new MutationObserver(() => window.__given[e.id].push(e.textContent))
+            .observe(e, { childList: true, characterData: true, subtree: true });
+      }
+    });"""
+
+
+def test_reading_without_noise(page):
+    # Typed slowly, each character is read, the same twice included, and the question is not read
+    # again; the switch to insert or overwrite is read; decoration is never read, and
+    # letter-spaced words are read as words.
+    page.to_main_menu()
+    words = read_as(page, "page").split()
+    decoration = [w for w in words if not any(c.isalnum() for c in w)]
+    expect(words and not decoration, f"no decoration read: {decoration} in {words}")
+    page.keys(Keys.ENTER)
+    page.wait(lambda: "Visual eQuinox" in read_as(page, "page"),
+              f"the About page's letter-spaced words read as words: {read_as(page, 'page')!r}")
+    page = Page(page.d, page.url, RECORD_READING)
+    example = json.loads(fixture("worked_example.json"))
+    to_the_form(page, example)
+    page.wait(lambda: read_as(page, "question") == "Handle:", "the question read")
+    page.js("for (const k in window.__given) window.__given[k] = [];")
+    for c in "Pixx":
+        page.keys(c)
+        page.quiet(400)
+    page.keys(Keys.INSERT)
+    page.quiet(400)
+    page.keys(Keys.INSERT)
+    page.quiet(400)
+    given = page.js("return window.__given;")
+    echoes = [t.replace("\u00a0", "") for t in given["read-echo"]]
+    expect(echoes[:4] == ["P", "i", "x", "x"] and len(echoes) == 6 and
+           sorted(echoes[4:]) == ["insert", "overwrite"],
+           f"each character read, then the switches: {given['read-echo']}")
+    expect(given["read-question"] == [], f"the question not read again: {given['read-question']}")
+    expect(read_as(page, "echo") == echoes[-1], "the last of them in the accessibility tree")
+
+
+def test_after_the_end(page):
+    # Once the program has ended Tab and Shift+Tab move through the page's controls, and the end
+    # is said.
+    page.to_main_menu()
+    page.keys(Keys.ARROW_UP)
+    page.wait(lambda: page.highlight() == 3, "QUiT highlighted")
+    page.keys(Keys.ENTER)
+    page.wait(lambda: page.js("return veqapp.state;") == "ended", "the program ended")
+    page.wait(lambda: "has ended" in read_as(page, "status"), "the end said")
+    ActionChains(page.d).send_keys(Keys.TAB).perform()
+    expect(page.js("return document.activeElement.id;") == "restart",
+           "Tab reaches start again")
+    ActionChains(page.d).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+    expect(page.has_keys(), "Shift+Tab goes back to the program's input")
+    ActionChains(page.d).send_keys(Keys.TAB, Keys.ENTER).perform()
+    page.wait(lambda: page.js("return veqapp.state;") == "running", "started again from the keyboard")
+    page.to_title()
+
+
 def test_fade_on_the_page_clock(page):
     # The title fades in over the start-up lines' black: white text reaches full brightness in
     # 63 steps, one per frame of the virtual PC. A machine loaded by other work can hold the
@@ -976,10 +1400,19 @@ def main():
         tests = [test_title_pixels, test_single_file_title, test_canvas_keeps_4_3_on_black,
                  test_keys_and_pointer, test_paste, test_worked_example, test_sleeps_at_rest,
                  test_screen_reader_and_leaving, test_focus_kept, test_ctrl_v_pastes,
-                 test_without_webassembly, test_webassembly_refused, test_without_javascript, test_phone_application, test_fade_on_the_page_clock]
+                 test_without_webassembly, test_webassembly_refused, test_without_javascript,
+                 test_phone_application, test_tap_keeps_the_answer, test_full_screen_keeps_the_keys,
+                 test_composition_shown_then_ended_by_enter, test_phone_typing_strip_and_viewport,
+                 test_loading_shown_and_said, test_keys_without_sound, test_every_question_read,
+                 test_pointer_never_read, test_reading_without_noise, test_after_the_end,
+                 test_fade_on_the_page_clock]
+        phone = {test_phone_application, test_tap_keeps_the_answer,
+                 test_full_screen_keeps_the_keys, test_composition_shown_then_ended_by_enter,
+                 test_phone_typing_strip_and_viewport}
         # What is in the page before its own script runs, for the tests that need it.
         before_page = {test_paste: RECORD_AUDIO, test_sleeps_at_rest: RECORD_ANIMATION_FRAMES,
-                       test_without_webassembly: "delete window.WebAssembly;"}
+                       test_without_webassembly: "delete window.WebAssembly;",
+                       test_keys_without_sound: NO_AUDIO}
         only = os.environ.get("VEQ_WEB_TEST")
         for test in tests:
             if only and only not in test.__name__:
@@ -992,7 +1425,7 @@ def main():
             try:
                 fade = test is test_fade_on_the_page_clock
                 before = RECORD_PICTURES % white_pixel() if fade else before_page.get(test)
-                if test is test_phone_application:
+                if test in phone:
                     as_phone(driver, True)
                 single = test is test_single_file_title
                 if single:
@@ -1012,7 +1445,7 @@ def main():
                 detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
                 print(f"FAILED {test.__name__}: {detail}", flush=True)
             finally:
-                if test is test_phone_application:
+                if test in phone:
                     as_phone(driver, False)
     finally:
         if driver:
