@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Figures of the web page in headless Chromium: CPU, wake-ups, animation frames, pictures and
 timers a second at rest on a static page (the floor), in a static page's focused text box (its
-caret blinks), on the main menu and in an open field (the cursor blinks); and the page's
-JavaScript heap after each of repeated runs through "start again".
+caret blinks), on the main menu and in an open field (the cursor blinks), the field side by side
+with the text box; and the page's JavaScript heap after each of repeated runs through "start
+again".
 
 "page" is the busy time of the page's main thread, as Chromium counts it; "Chromium" the CPU of
 all of Chromium's processes, and the wake-ups their threads' context switches, read from /proc.
@@ -107,6 +108,7 @@ def measure(driver, what):
           f"core {switches / took:6.1f} wake-ups/s "
           f"{counts[0] / took:6.1f} frames/s {counts[1] / took:6.1f} pictures/s "
           f"{counts[2] / took:6.1f} timers/s", flush=True)
+    return cpu / took, switches / took
 
 
 def keys(driver, *pressed):
@@ -137,7 +139,7 @@ def main():
         measure(driver, "a static page")
         driver.get("data:text/html,<input autofocus>")
         time.sleep(1)
-        measure(driver, "a static page's text box (caret)")
+        caret = measure(driver, "a static page's text box (caret)")
         driver.get(url)
         time.sleep(4)  # past the start-up lines and the title's fade
         keys(driver, Keys.ENTER)
@@ -147,7 +149,9 @@ def main():
         time.sleep(1.5)
         keys(driver, Keys.ENTER)
         time.sleep(2)
-        measure(driver, "a field (the cursor blinks)")
+        field = measure(driver, "a field (the cursor blinks)")
+        print(f"a field beside the blinking text box: {field[0] / caret[0]:.2f} x its CPU, "
+              f"{field[1] / caret[1]:.2f} x its wake-ups", flush=True)
         # Runs through "start again": the main menu's QUiT ends each.
         driver.get(url)
         sizes = []

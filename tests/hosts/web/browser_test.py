@@ -5,16 +5,24 @@ The title's canvas pixels equal the window host's frame of it; in a window of an
 canvas keeps 4:3, centred on black, with sharp pixels; keys and the pointer reach the program
 (the main menu's highlight follows them, a click quits, "start again" restarts); the worked
 example typed in gives a downloaded VEQ.APP byte for byte the report the other hosts write, with
-the cursor blinking in its fields, nothing fetched from elsewhere and nothing stored in the
-browser; the title's fade takes its 64 frames on the page's clock.
+the cursor blinking in its fields as an element over the picture, nothing fetched from elsewhere
+and nothing stored in the browser; the title's fade takes its 64 frames on the page's clock.
 
 The page as one file, alone in a folder, shows the same title opened from file://. A paste is
 typed like a terminal's, Ctrl+V's too; the speaker is one square wave, started at the user's
-first key and suspended while silent. At rest the page asks for no animation frame; a screen
-reader is given the page's words, the menu's item, the open question and the last row's
-message; leaving asks first only during a form; a click on the margin gives the program the
-keyboard back. On a phone (touch, upright) a whole application is given as an input method
-commits text. Without WebAssembly the page says so.
+first key and suspended while silent; where the browser's audio cannot be made, keys and the
+pointer work all the same. At rest the page asks for no animation frame, in a field neither.
+Over a slow link the loading shows and is said as it goes. A screen reader (the accessibility
+tree, through the DevTools protocol) is given the page's words (never the glyph pointer nor the
+decoration, letter-spaced words as words), the menu's item, every field's question as it opens
+("2 of 3" in a list), what is typed and the insert/overwrite switch without the question again,
+the last row's message, the download and the end; after the end Tab reaches the page's links.
+Leaving asks first only during a form; a click on the margin gives the program the keyboard
+back. On a phone (touch events, input-method commands) a whole application is given as an input
+method commits text; a tap in a form moves nothing; full screen keeps the keys and the way out;
+a composition shows at the cursor and an Enter commits it first; the row being typed shows
+magnified above the keys, and lying down with the keyboard up the picture takes the whole height.
+Without WebAssembly, and without JavaScript, the page says so, without the hint.
 
 Usage: browser_test.py <page folder> <page as one file> <fixture folder> <serve.py>
                        [chromium chromedriver]
@@ -918,15 +926,7 @@ def test_phone_application(page, downloads):
     left, top, width, height = page.canvas_box()
     expect(top == 0 and abs(width - 390) <= 1 and abs(height - 292.5) <= 1,
            f"the picture at the top, 4:3 across the phone: {[left, top, width, height]}")
-    page.to_title()
-    tap_cell(page, 40, 10)
-    page.wait(lambda: page.highlight() == 1, "the main menu after a tap")
-    page.quiet()
-    expect(page.has_keys(), "the keyboard's element focused by the tap")
-    tap_cell(page, 40, 13)
-    page.wait(lambda: page.row(1)[12:23] == example["title"], "the position menu after a tap")
-    page.quiet()
-    tap_cell(page, 17, 1)
+    tapped_to_the_form(page, example)
     before = date_line()
     for i, f in enumerate(example["fields"]):
         page.wait(lambda: field_open(page, f), f"field {i} open at {f['col']}, {f['row']}")
@@ -971,6 +971,7 @@ def tapped_to_the_form(page, example):
     tap_cell(page, 40, 10)
     page.wait(lambda: page.highlight() == 1, "the main menu after a tap")
     page.quiet()
+    expect(page.has_keys(), "the keyboard's element focused by the tap")
     tap_cell(page, 40, 13)
     page.wait(lambda: page.row(1)[12:23] == example["title"], "the position menu after a tap")
     page.quiet()
@@ -992,11 +993,11 @@ def test_tap_keeps_the_answer(page):
     tapped_to_the_form(page, example)
     first = example["fields"][0]
     commit(page, "Abcdefg", composed=False)
-    page.wait(lambda: field_shows(page, first, "Abcdefg"), "the answer typed")
-    page.quiet()
+    page.wait(lambda: field_shows(page, first, "Abcdefg") and
+              page.screen()[1] == (first["col"] - 1 + 7, first["row"] - 1), "the answer typed")
     for col0 in (first["col"] + 3, first["col"] - 2):
         tap_cell(page, col0, first["row"] - 1)
-        page.quiet()
+        time.sleep(0.3)  # for a tap that moved the cursor to have moved it
     expect(page.has_keys(), "the keyboard with the program after the taps")
     commit(page, "Z", composed=False)
     page.wait(lambda: field_shows(page, first, "AbcdefgZ"),
@@ -1076,8 +1077,8 @@ def test_phone_typing_strip_and_viewport(page):
     tapped_to_the_form(page, example)
     first = example["fields"][0]
     commit(page, "Pixel", composed=False)
-    page.wait(lambda: field_shows(page, first, "Pixel"), "the answer typed")
-    page.quiet()
+    page.wait(lambda: field_shows(page, first, "Pixel") and
+              page.screen()[1] == (first["col"] - 1 + 5, first["row"] - 1), "the answer typed")
 
     def strip():
         return page.js("""
