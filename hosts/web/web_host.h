@@ -1,7 +1,9 @@
 // The web host: the virtual PC in a web page. The page's clock; keys, pasted text and the
-// pointer from the page's events; the picture composed as the window composes it, at the PC's
-// frame points and when a blink phase turns, for the page to show at its next animation frame;
-// the speaker as a square wave; the report offered as a download.
+// pointer from the page's events; the picture composed as the window composes it but for the
+// text cursor, which the page draws over it, at the PC's frame points and when the blink phase
+// of blinking text turns, for the page to show at its next animation frame, with the text as it
+// reads without the glyph pointer; the speaker as a square wave; the report offered as a
+// download.
 //
 // Layer: a host (hosts/web), on the virtual PC and the pixels it shares with the window
 // (hosts/pixels: the picture, its scaling, the keys), never on the window itself; built by its

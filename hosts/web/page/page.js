@@ -463,8 +463,8 @@
     const cells = Math.max(1, Math.min(field.last + 1 - field.first,
                                        Math.floor(room / (kCellWidth * kTypingScale))));
     // The cells shown follow the cursor along a field longer than the strip.
-    let start = Math.min(Math.max(field.first, screen.cursorColumn - cells + 2), field.last + 1 - cells);
-    start = Math.max(0, start);
+    const start = Math.max(0, Math.min(Math.max(field.first, screen.cursorColumn - cells + 2),
+                                       field.last + 1 - cells));
     const scale = Math.min(4, room / (cells * kCellWidth));
     const at = [field.row, start, cells, scale].join();
     if (at !== typingAt) {

@@ -1020,15 +1020,16 @@ def test_full_screen_keeps_the_keys(page):
           const e = document.querySelector(s), r = e.getBoundingClientRect();
           return f.contains(e) && r.width > 0 && r.bottom <= innerHeight + 1 && r.top >= 0;
         });""")
-    expect(inside == [True] * 4, f"the picture, the keys and the bar in sight in full screen: {inside}")
+    expect(inside == [True] * 4,
+           f"the picture, the keys and the bar in sight in full screen: {inside}")
     expect(page.js("return document.getElementById('full-screen').textContent;") ==
            "Leave full screen", "the button's name says the way out")
     tap_element(page, "#touch-keys [data-code=ArrowDown]")
     page.wait(lambda: page.highlight() == 2, "Down from the row of keys in full screen")
     tap_element(page, "#full-screen")
     page.wait(lambda: page.js("return document.fullscreenElement;") is None, "full screen left")
-    expect(page.js("return document.getElementById('full-screen').textContent;") == "Full screen",
-           "the button's name again")
+    page.wait(lambda: page.js("return document.getElementById('full-screen').textContent;") ==
+              "Full screen", "the button's name again")
 
 
 def composing_shown(page, where):
@@ -1110,13 +1111,23 @@ def test_phone_typing_strip_and_viewport(page):
     page.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": 844, "height": 180, "deviceScaleFactor": 2, "mobile": True})
     page.wait(lambda: page.js("return innerHeight;") == 180, "a short landscape viewport")
-    left, top, width, height = page.canvas_box()
+
+    def beside():
+        """The picture's box and the keys' left and bottom."""
+        return page.canvas_box() + page.js(
+            "const r = document.getElementById('touch-keys').getBoundingClientRect(); "
+            "return [r.left, r.bottom];")
+    try:
+        page.wait(lambda: beside()[4] >= sum(beside()[0:3:2]) - 1, "the keys beside the picture",
+                  timeout=5)
+    except Failure:
+        pass  # said below, with the figures
+    left, top, width, height, keys_left, keys_bottom = beside()
     expect(height >= 0.95 * 180 and abs(width - height * 4 / 3) <= 1,
            f"the picture taking the whole height: {[left, top, width, height]}")
-    keys = page.js("const r = document.getElementById('touch-keys').getBoundingClientRect(); "
-                   "return [r.left, r.bottom];")
-    expect(keys[0] >= left + width - 1 and keys[1] <= 181,
-           f"the keys beside the picture, in sight: {keys}")
+    expect(keys_left >= left + width - 1 and keys_bottom <= 181,
+           f"the keys beside the picture, in sight: {[keys_left, keys_bottom]} beside "
+           f"{[left, top, width, height]}")
 
 
 def test_loading_shown_and_said(page):
@@ -1319,7 +1330,8 @@ def test_after_the_end(page):
     ActionChains(page.d).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
     expect(page.has_keys(), "Shift+Tab goes back to the program's input")
     ActionChains(page.d).send_keys(Keys.TAB, Keys.ENTER).perform()
-    page.wait(lambda: page.js("return veqapp.state;") == "running", "started again from the keyboard")
+    page.wait(lambda: page.js("return veqapp.state;") == "running",
+              "started again from the keyboard")
     page.to_title()
 
 
