@@ -8,8 +8,9 @@
 // on a coloured background; its question is the text just left of it, or, with none there, the
 // text just above it (a question that ends with " -" takes its answer on the row below). The
 // fields of a list stand one under another in the same columns: each is read with the list's
-// question, left of its first, and its place from the second on ("2 of 3"). The highlighted item of a menu is the
-// longest text in yellow on a coloured background while no cursor is shown.
+// question, left of its first, and its place from the second on ("2 of 3"). The highlighted
+// item of a menu is the longest text in yellow on a coloured background while no cursor is
+// shown.
 //
 // Words are read as a sighted user reads them: letter-spaced words ("V i s u a l") as words,
 // and the decoration between them ("+", "*", "[ ]", lines and blocks) not at all. While a field
@@ -72,6 +73,15 @@
 
   const attrAt = (text, col, row) => text[(row * kColumns + col) * 2 + 1];
 
+  // The run of cells in these colours on a row that holds the column, or null.
+  function runAt(text, row, col, attr) {
+    if (row < 0 || row >= kRows || attrAt(text, col, row) !== attr) return null;
+    let first = col, last = col;
+    while (first > 0 && attrAt(text, first - 1, row) === attr) first--;
+    while (last + 1 < kColumns && attrAt(text, last + 1, row) === attr) last++;
+    return { first: first, last: last };
+  }
+
   // The open field: its row, first and last column, in the cursor cell's colours.
   function fieldOf(screen) {
     if (!screen.cursorShown) return null;
@@ -79,19 +89,8 @@
     if (row >= kRows || col >= kColumns) return null;
     const attr = attrAt(text, col, row);
     if (!(attr & 0x70)) return null;  // a field has a background of its own
-    let first = col, last = col;
-    while (first > 0 && attrAt(text, first - 1, row) === attr) first--;
-    while (last + 1 < kColumns && attrAt(text, last + 1, row) === attr) last++;
-    return { row: row, first: first, last: last, attr: attr };
-  }
-
-  // The run of cells in the field's colours on a row that holds the column, or null.
-  function runAt(text, row, col, attr) {
-    if (row < 0 || row >= kRows || attrAt(text, col, row) !== attr) return null;
-    let first = col, last = col;
-    while (first > 0 && attrAt(text, first - 1, row) === attr) first--;
-    while (last + 1 < kColumns && attrAt(text, last + 1, row) === attr) last++;
-    return { first: first, last: last };
+    const run = runAt(text, row, col, attr);
+    return { row: row, first: run.first, last: run.last, attr: attr };
   }
 
   // The text left of a field on a row, up to a wider gap or another field.
