@@ -382,11 +382,12 @@ def test_canvas_keeps_4_3_on_black(page):
                       f"a viewport of {w} x {h}")
             above = h - BAR
             width, height = min(w, above * 4 / 3), min(above, w * 3 / 4)
-            box = page.canvas_box()
             top = 0 if h >= w else (above - height) / 2
-            expect(all(abs(a - b) <= 1 for a, b in
-                       zip(box, ((w - width) / 2, top, width, height))),
-                   f"in {w} x {h} the canvas at {box}, not a centred {width} x {height}")
+            # The page lays itself out again once the browser tells it the new viewport.
+            page.wait(lambda: all(abs(a - b) <= 1 for a, b in
+                                  zip(page.canvas_box(), ((w - width) / 2, top, width, height))),
+                      f"in {w} x {h} a centred canvas of {width} x {height}")
+            box = page.canvas_box()
             times = [math.ceil(width * scale / WIDTH - 1e-6),
                      math.ceil(height * scale / HEIGHT - 1e-6)]
             page.wait(lambda: page.canvas_times() == times,
