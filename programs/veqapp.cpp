@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
   if (run.DeliverTo) {
     if (!CheckFolder(run.DeliverTo, folder)) return pc::kExitNoScreen;
     settings.DeliverTo = folder;
-    settings.IdleLimitMicros = static_cast<uint64_t>(run.IdleMinutes * 60e6);
+    // Rounded up to the clock's microseconds: a limit below one is the smallest, never none.
+    settings.IdleLimitMicros = static_cast<uint64_t>(std::ceil(run.IdleMinutes * 60e6));
   }
   if (run.Home) pc::EnterHomeFolder(pc::Program::Terminal);
   settings.Colours = run.Colours;

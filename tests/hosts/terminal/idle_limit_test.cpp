@@ -49,6 +49,19 @@ TEST_F(IdleLimit, AnIdleCallerIsWarnedOnTheLastRowThenTheRunEnds) {
   EXPECT_TRUE(FolderEmpty());
 }
 
+// A limit below the clock's resolution (a microsecond) is its smallest limit, never none: the run
+// ends at once, as with any limit shorter than the start.
+TEST_F(IdleLimit, ALimitBelowTheClocksResolutionIsTheSmallest) {
+  for (const char* minutes : {"1e-9", "1e-300", "1e-7"}) {
+    PtyOptions o = Options();
+    o.Args.back() = minutes;
+    PtyTerminal t(VEQAPP_PATH, o);
+    EXPECT_EQ(t.WaitExit(15000), 124) << minutes;
+    EXPECT_TRUE(SameSettings(t.Settings(), t.InitialSettings())) << minutes;
+    EXPECT_TRUE(FolderEmpty()) << minutes;
+  }
+}
+
 TEST_F(IdleLimit, KeysKeepTheCallerOn) {
   PtyTerminal t(VEQAPP_PATH, Options());
   // Twice the limit, a key every half second: the title page goes, then the main menu's
