@@ -1,5 +1,6 @@
 #include "hosts/terminal/renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,8 +154,8 @@ void Renderer::Configure(const Capabilities& caps) {
 }
 
 void Renderer::Resize(int columns, int rows) {
-  columns_ = columns;
-  rows_ = rows;
+  columns_ = std::clamp(columns, 1, kMostColumns);
+  rows_ = std::clamp(rows, 1, kMostRows);
   Invalidate();
 }
 
@@ -329,37 +330,27 @@ void Renderer::RenderMessage(std::string& out) {
   }
 }
 
-void Renderer::Spaces(int count, std::string& out) {
-  if (count <= 0) return;
-  out.append(static_cast<size_t>(count), ' ');
-  cursor_x_ += count;
-  if (cursor_x_ >= columns_) cursor_known_ = false;
-}
-
+// The margins are erased in the pen's background (terminals erase in the current background, as
+// xterm does), never written as spaces: a few sequences a row of the screen whatever the
+// terminal's size.
 void Renderer::Margins(uint32_t colour, std::string& out) {
   if (columns_ == kScreenColumns && rows_ <= kScreenRows) return;  // the screen fills it all
-  bool all = !margin_known_ || margin_colour_ != colour;
-  int left = OriginColumn(), right = left + kScreenColumns;
-  int first = rows_ >= kScreenRows ? OriginRow() : 0;
-  int last = rows_ >= kScreenRows ? first + kScreenRows - 1 : rows_ - 1;
-  for (int y = 0; y < rows_ && y < kMarginRows; ++y) {
-    if (!all && margin_drawn_[y]) continue;
-    if (y < first || y > last) {
-      SetPen(colour, colour, false, true, out);
-      MoveTo(0, y, out);
-      Spaces(columns_, out);
-    } else if (left > 0 || right < columns_) {
-      SetPen(colour, colour, false, true, out);
-      if (left > 0) {
-        MoveTo(0, y, out);
-        Spaces(left, out);
-      }
-      if (right < columns_) {
-        MoveTo(right, y, out);
-        Spaces(columns_ - right, out);
-      }
-    }
-    margin_drawn_[y] = true;
+  const bool all = !margin_known_ || margin_colour_ != colour;
+  const int left = OriginColumn(), right = left + kScreenColumns;
+  // The terminal rows of the screen's view.
+  const int first = rows_ >= kScreenRows ? OriginRow() : 0, count = ViewRows();
+  auto erase = [&](int column, int row, const char* sequence) {
+    SetPen(colour, colour, false, true, out);
+    MoveTo(column, row, out);
+    out += sequence;
+  };
+  if (all && first > 0) erase(columns_ - 1, first - 1, "\x1b[1J");      // every row above
+  if (all && first + count < rows_) erase(0, first + count, "\x1b[J");  // every row below
+  for (int i = 0; i < count; ++i) {
+    if (!all && margin_drawn_[i]) continue;
+    if (left > 0) erase(left - 1, first + i, "\x1b[1K");      // the row's start
+    if (right < columns_) erase(right, first + i, "\x1b[K");  // the row's end
+    margin_drawn_[i] = true;
   }
   margin_known_ = true;
   margin_colour_ = colour;
@@ -383,7 +374,7 @@ void Renderer::Scroll(int top, std::string& out) {
     if (count > 1) AppendNumber(count, out);
     out.push_back(distance > 0 ? 'S' : 'T');
     int from = distance > 0 ? rows - count : 0;
-    for (int y = from; y < from + count && y < kMarginRows; ++y) margin_drawn_[y] = false;
+    for (int y = from; y < from + count; ++y) margin_drawn_[y] = false;
   }
   top_ = top;
 }

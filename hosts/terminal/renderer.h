@@ -21,6 +21,10 @@ namespace terminal {
 constexpr int kScreenColumns = pc::kTextColumns, kScreenRows = pc::kTextRows;
 // The fewest terminal rows the screen is shown in (through a view).
 constexpr int kMinimumRows = 20;
+// The most of a terminal's size taken: a larger one (a caller's pty size or telnet window size
+// may say 65535 x 65535) is drawn in as if it were this large, the screen at its centre and the
+// rest erased.
+constexpr int kMostColumns = 1024, kMostRows = 512;
 
 enum class ColourDepth : uint8_t { Direct, Palette256, Ansi16 };
 // DECSCUSR (xterm and most others), or the Linux console's own cursor sizes.
@@ -69,7 +73,7 @@ class Renderer {
   Renderer();
   void Configure(const Capabilities& caps);
   const Capabilities& Caps() const { return caps_; }
-  // The terminal's size; the next frame is drawn in full.
+  // The terminal's size (up to kMostColumns x kMostRows); the next frame is drawn in full.
   void Resize(int columns, int rows);
   // The terminal shows something unknown (after a resume): the next frame is drawn in full.
   void Invalidate();
@@ -124,7 +128,6 @@ class Renderer {
   void Scroll(int top, std::string& out);
   // The cells around the screen in the VGA's black (colour 0 of the frame's colours).
   void Margins(uint32_t colour, std::string& out);
-  void Spaces(int count, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   Move MoveBytes(int column, int row) const;
   int MoveCost(int column, int row) const;
@@ -143,9 +146,8 @@ class Renderer {
   bool full_ = true;
   bool message_shown_ = false;
   RowView view_;
-  int top_ = 0;                            // the first screen row the terminal shows
-  static constexpr int kMarginRows = 512;  // margins are kept on this many terminal rows
-  bool margin_drawn_[kMarginRows] = {};
+  int top_ = 0;                          // the first screen row the terminal shows
+  bool margin_drawn_[kScreenRows] = {};  // by row of the view
   bool margin_known_ = false;
   uint32_t margin_colour_ = 0;
   Shown shown_[kScreenColumns * kScreenRows];

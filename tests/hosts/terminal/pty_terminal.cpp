@@ -67,8 +67,9 @@ PtyTerminal::PtyTerminal(const std::string& program_path, const PtyOptions& opti
   vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
 
   struct winsize ws {};
-  ws.ws_col = static_cast<unsigned short>(options.Columns);
-  ws.ws_row = static_cast<unsigned short>(options.Rows);
+  ws.ws_col =
+      static_cast<unsigned short>(options.PtyColumns ? options.PtyColumns : options.Columns);
+  ws.ws_row = static_cast<unsigned short>(options.PtyRows ? options.PtyRows : options.Rows);
   int slave = -1;
   openpty(&master_, &slave, nullptr, nullptr, &ws);
   tcgetattr(master_, &initial_);
@@ -468,6 +469,10 @@ void PtyTerminal::MouseButton(int button, bool pressed) {
 
 void PtyTerminal::Resize(int columns, int rows) {
   vterm_set_size(vt_, rows, columns);
+  ResizePty(columns, rows);
+}
+
+void PtyTerminal::ResizePty(int columns, int rows) {
   struct winsize ws {};
   ws.ws_col = static_cast<unsigned short>(columns);
   ws.ws_row = static_cast<unsigned short>(rows);

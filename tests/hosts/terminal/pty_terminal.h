@@ -21,6 +21,9 @@ inline const std::pair<std::string, std::string> kDeviceAttributes = {"\x1b[c", 
 
 struct PtyOptions {
   int Columns = 80, Rows = 25;
+  // The size the pty says, where it is not the emulator's (0: the emulator's), as a caller's
+  // client may claim any size.
+  int PtyColumns = 0, PtyRows = 0;
   std::string Term = "xterm-256color";
   std::string ColorTerm = "truecolor";  // empty: not set
   std::vector<std::string> Args;        // after the program's name
@@ -77,6 +80,8 @@ class PtyTerminal {
   void MouseButton(int button, bool pressed);
 
   void Resize(int columns, int rows);
+  // The pty's size alone; the emulator keeps its own.
+  void ResizePty(int columns, int rows);
   // Stops (or starts again) the terminal's output as a terminal's flow control does: the
   // program's writes wait until it goes on, its buffers empty or not.
   void StopOutput(bool stopped);

@@ -13,6 +13,7 @@
 
 #include "app/program_start.h"
 #include "hosts/headless/headless.h"
+#include "hosts/terminal/renderer.h"
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
 #include "tests/hosts/terminal/pty_terminal.h"
@@ -31,15 +32,16 @@ uint32_t Rgb(const std::array<uint8_t, 768>& dac, int colour) {
 }
 
 // The cells of rows [first, last] (from 1) where the terminal differs from the session; "" when
-// it shows the same glyphs and colours. The terminal shows screen row r on its row r - 1 - top.
+// it shows the same glyphs and colours. The terminal shows screen row r on its row r - 1 - top,
+// column c on its column c - 1 + left.
 std::string Differences(const PtyTerminal& t, const headless::Session& s, int first = 1,
-                        int last = 25, int top = 0) {
+                        int last = 25, int top = 0, int left = 0) {
   std::array<uint8_t, 768> dac = s.Dac();
   std::string all;
   for (int row = first; row <= last; ++row) {
     for (int column = 1; column <= 80; ++column) {
       uint8_t c = s.CharAt(column, row), a = s.AttrAt(column, row);
-      ShownCell shown = t.Cell(column - 1, row - 1 - top);
+      ShownCell shown = t.Cell(column - 1 + left, row - 1 - top);
       char32_t glyph = pc::kCp437ToUnicode[c];
       bool blank = glyph == U' ' || glyph == 0xA0;
       bool same = (shown.Glyph == glyph || (blank && shown.Glyph == U' ')) &&
@@ -336,6 +338,61 @@ TEST(VeqappInGnuScreen, WithoutAnAlternateScreenTheCreditLineStandsOnce) {
   int rows = 0;
   for (int row = 0; row < 25; ++row) rows += app.RowText(row).find(credit) != std::string::npos;
   EXPECT_EQ(rows, 1) << app.Screen();
+}
+
+// What a redraw of the title page costs in a terminal of the emulator's size whose pty says the
+// given size, once the terminal shows the screen where it stands; -1 when it does not.
+long TitleRedrawBytes(int columns, int rows, int pty_columns, int pty_rows) {
+  headless::Options options;
+  options.Mouse = true;
+  options.VgaDisplayQueries = false;
+  headless::Session session(VeqMain, options);
+  PtyOptions o;
+  o.Columns = columns;
+  o.Rows = rows;
+  o.PtyColumns = pty_columns;
+  o.PtyRows = pty_rows;
+  PtyTerminal t(VEQAPP_PATH, o);
+  const int left = (columns - 80) / 2, top = -(rows - 25) / 2;
+  auto shows = [&] {
+    const bool same =
+        t.WaitFor([&] { return Differences(t, session, 1, 25, top, left).empty(); }, 20000);
+    if (!same)
+      ADD_FAILURE() << columns << "x" << rows << " differs at "
+                    << Differences(t, session, 1, 25, top, left) << "\n"
+                    << session.ScreenDump();
+    return same;
+  };
+  session.Advance(8000);  // the title stands
+  if (!shows()) return -1;
+  t.WaitQuiet(500);
+  t.ClearOutput();
+  t.Signal(SIGWINCH);  // the size taken again: a redraw in full
+  t.WaitQuiet(500, 30000);
+  const long bytes = static_cast<long>(t.Output().size());
+  // Around the screen, nothing: the rows above and below it, its rows' two ends.
+  for (auto [column, row] :
+       {std::pair{0, 0}, {left - 1, -top}, {left + 80, -top + 24}, {columns - 1, rows - 1}})
+    EXPECT_EQ(t.Cell(column, row).Glyph, U' ') << column << "," << row;
+  if (!shows()) return -1;
+  t.Send(" ");  // on to the main menu
+  session.Key("Space");
+  session.Advance(3000);
+  if (!shows()) return -1;
+  t.Signal(SIGTERM);
+  t.WaitExit();
+  return bytes;
+}
+
+// A pty (a caller's, or one that a telnet window size set) may say 65535 x 65535: the program
+// takes at most kMostColumns x kMostRows, stands the screen at its centre and erases the rest,
+// so that a redraw costs what it costs in a terminal a little larger than the screen.
+TEST(VeqappHugeWindow, TheScreenStandsInTheSizeTakenAndARedrawCostsNoMore) {
+  const long small = TitleRedrawBytes(84, 27, 0, 0);
+  const long huge = TitleRedrawBytes(terminal::kMostColumns, terminal::kMostRows, 65535, 65535);
+  ASSERT_GT(small, 4000);  // the screen's 2000 cells
+  ASSERT_GT(huge, 0);
+  EXPECT_LE(huge, small + 1024) << "at 84 x 27: " << small;
 }
 
 // --colours reaches the terminal: 256 colours asked for in a 24-bit terminal.
