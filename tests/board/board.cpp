@@ -110,10 +110,18 @@ void BecomeBoardUser() {
 
 bool PlaceProgram() {
   const fs::path folder = fs::path(kProgram).parent_path();
-  std::error_code ec;
+  const fs::path telnetd = folder / "veqapp-telnetd";
+  std::error_code ec, telnetd_ec;
   fs::create_directories(folder, ec);
   fs::copy_file(VEQAPP_BUILT, kProgram, fs::copy_options::overwrite_existing, ec);
-  return !ec && chmod(folder.c_str(), 0755) == 0 && chmod(kProgram, 0755) == 0;
+  fs::copy_file(VEQ_BOARD_TEST_DIR "/veqapp-telnetd", telnetd, fs::copy_options::overwrite_existing,
+                telnetd_ec);
+  return !ec && !telnetd_ec && chmod(folder.c_str(), 0755) == 0 && chmod(kProgram, 0755) == 0 &&
+         chmod(telnetd.c_str(), 0755) == 0;
+}
+
+std::string Source(int n) {
+  return "127.0." + std::to_string(1 + n / 250) + "." + std::to_string(1 + n % 250);
 }
 
 Board::Board() {
@@ -190,6 +198,28 @@ Sshd::Sshd() {
     problem_ = "/usr/sbin/sshd is not installed (Debian's openssh-server)";
     return;
   }
+  // The bound on logged-in callers, as the set-up puts it, for pam_limits in sshd's PAM session;
+  // it counts the sessions of the login records, which sshd writes where the file is (systemd
+  // makes it at boot; a container may have none).
+  std::error_code ec;
+  fs::copy_file(VEQ_BOARD_TEST_DIR "/limits.conf", kLimits, fs::copy_options::overwrite_existing,
+                ec);
+  if (ec) {
+    problem_ = std::string("cannot put ") + kLimits + ": " + ec.message();
+    return;
+  }
+  limits_ = true;
+  if (access("/run/utmp", F_OK) != 0) {
+    const struct group* utmp = getgrnam("utmp");
+    int fd = open("/run/utmp", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
+    if (fd < 0 || fchown(fd, 0, utmp ? utmp->gr_gid : 0) != 0) {
+      if (fd >= 0) close(fd);
+      problem_ = "cannot make the login records' /run/utmp";
+      return;
+    }
+    close(fd);
+    utmp_made_ = true;
+  }
   char pattern[] = "/tmp/veq-sshd-XXXXXX";
   dir_ = mkdtemp(pattern);
   // Privilege separation needs its empty directory.
@@ -209,8 +239,8 @@ Sshd::Sshd() {
     std::ofstream out(config);
     out << "Port " << port_ << "\nListenAddress 127.0.0.1\nHostKey " << dir_
         << "/host_key\nPidFile " << dir_ << "/sshd.pid\n"
-        << "UsePAM no\nPubkeyAuthentication no\nKbdInteractiveAuthentication no\n"
-        << "MaxStartups 200\nLogLevel VERBOSE\n"
+        << "UsePAM yes\nPubkeyAuthentication no\nKbdInteractiveAuthentication no\n"
+        << "LogLevel VERBOSE\n"
         << "Include " VEQ_BOARD_TEST_DIR "/sshd_config.conf\n";
   }
   if (Run("/usr/sbin/sshd -t -f " + config) != 0) {
@@ -247,6 +277,8 @@ Sshd::~Sshd() {
   }
   std::error_code ec;
   if (!dir_.empty()) fs::remove_all(dir_, ec);
+  if (limits_) unlink(kLimits);
+  if (utmp_made_) unlink("/run/utmp");
 }
 
 std::string Sshd::Log() const {

@@ -20,8 +20,16 @@ inline constexpr const char* kFolder = "/tmp/veq-board-test/applications";
 // The build's veqapp as the tests' snippet and units name it: beside the folder, since the
 // build tree may lie in a folder only its owner may enter.
 inline constexpr const char* kProgram = "/tmp/veq-board-test/veqapp";
-// Puts the build's veqapp there, runnable by anyone; false when it cannot.
+// Puts the build's veqapp there, runnable by anyone, and the telnet service's program beside it;
+// false when it cannot.
 bool PlaceProgram();
+// The test's bound on logged-in callers (the shipped limits.conf for its user), where pam_limits
+// reads it while an Sshd runs.
+inline constexpr const char* kLimits = "/etc/security/limits.d/veqboardtest.conf";
+
+// Caller n's own address of the loopback network (127.0.1.1, 127.0.1.2, ...), as callers on a
+// board come from addresses of their own.
+std::string Source(int n);
 
 // The board user (no password, as the set-up says) and an empty reports' folder that it owns,
 // for as long as this lives: the user is removed again at the end, its processes ended first,
@@ -47,7 +55,8 @@ bool NoProcessesLeft(const char* user, int timeout_ms);
 // The names in the reports' folder, sorted (hidden ones included).
 std::vector<std::string> Reports();
 
-// sshd on a free port of 127.0.0.1 with a throwaway host key, the shipped snippet included.
+// sshd on a free port of 127.0.0.1 with a throwaway host key, the shipped snippet included, with
+// PAM as Debian's sshd has it and the shipped bound on logged-in callers.
 class Sshd {
  public:
   Sshd();
@@ -58,12 +67,14 @@ class Sshd {
   const std::string& Problem() const { return problem_; }
   // The arguments of ssh that call the board as the board user, options before the host.
   std::vector<std::string> SshArgs(const std::vector<std::string>& options = {"-tt"}) const;
+  int Port() const { return port_; }
   std::string Log() const;
 
  private:
   std::string dir_;
   pid_t pid_ = -1;
   int port_ = 0;
+  bool limits_ = false, utmp_made_ = false;
   std::string problem_;
 };
 

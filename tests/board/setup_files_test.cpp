@@ -69,7 +69,9 @@ TEST(SetupFiles, SshdTakesTheSnippetAndItHoldsForTheBoardUserAlone) {
         "\nauthenticationmethods none\n", "\npermitemptypasswords yes\n", "\npermittty yes\n",
         "\npermituserrc no\n", "\ndisableforwarding yes\n", "\nallowagentforwarding no\n",
         "\nallowtcpforwarding no\n", "\nallowstreamlocalforwarding no\n", "\nx11forwarding no\n",
-        "\npermittunnel no\n", "\npermitopen none\n", "\npermitlisten none\n", "\nmaxsessions 1\n"})
+        "\npermittunnel no\n", "\npermitopen none\n", "\npermitlisten none\n", "\nmaxsessions 1\n",
+        "\nunusedconnectiontimeout 30\n", "\nlogingracetime 30\n", "\npersourcemaxstartups 4\n",
+        "\npersourcenetblocksize 32:64\n", "\nmaxstartups 10:30:100\n"})
     EXPECT_NE(board.Out.find(setting), std::string::npos) << setting << " missing in\n"
                                                           << board.Out;
   // Another user of the machine keeps the machine's own settings.

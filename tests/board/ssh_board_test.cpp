@@ -1,14 +1,23 @@
 // Callers through a real sshd with the shipped snippet: fifty at once, each with an application
 // of its own position and answers, give fifty reports byte for byte; callers who drop leave no
 // part of a report and no process behind; a caller whose delivery fails is told so, with no
-// path, and no copy is kept; no caller gets a command, a shell or a forwarding.
+// path, and no copy is kept; no caller gets a command, a shell or a forwarding; callers past the
+// bounds are refused, and connections that log in slowly or open no session hold nothing for
+// long.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -42,6 +51,21 @@ class SshBoard : public ::testing::Test {
     o.ColorTerm = "";  // ssh passes TERM alone
     return std::make_unique<PtyTerminal>("/usr/bin/ssh", o);
   }
+  // Callers from addresses of their own (Source(0), Source(1), ...), coming in a few at a time
+  // as sshd's bound on connections still logging in lets them: each group on the title page
+  // before the next calls.
+  std::vector<std::unique_ptr<PtyTerminal>> CallIn(int count) {
+    constexpr int kAtATime = 8;  // below the shipped MaxStartups' start of 10
+    std::vector<std::unique_ptr<PtyTerminal>> callers;
+    for (int i = 0; i < count; ++i) {
+      callers.push_back(Call({"-tt", "-b", Source(i)}));
+      if ((i + 1) % kAtATime != 0 && i + 1 != count) continue;
+      for (size_t j = callers.size() - (i % kAtATime + 1); j < callers.size(); ++j)
+        EXPECT_TRUE(callers[j]->WaitForText("VeQ Application Generator 1.21", 0, 0, 60000))
+            << "caller " << j << callers[j]->Screen();
+    }
+    return callers;
+  }
 
   Board board_;
   std::unique_ptr<Sshd> sshd_;
@@ -74,8 +98,7 @@ std::string ProcessList() {
 
 TEST_F(SshBoard, FiftyCallersAtOnceEachDeliverTheirOwnApplication) {
   constexpr int kCallers = 50;
-  std::vector<std::unique_ptr<PtyTerminal>> callers;
-  for (int i = 0; i < kCallers; ++i) callers.push_back(Call());
+  std::vector<std::unique_ptr<PtyTerminal>> callers = CallIn(kCallers);
   std::vector<std::thread> threads;
   for (int i = 0; i < kCallers; ++i)
     threads.emplace_back([&, i] { Apply(*callers[static_cast<size_t>(i)], CallerCase(i)); });
@@ -102,8 +125,7 @@ TEST_F(SshBoard, CallersWhoDropLeaveNothingBehind) {
                          Drop::Never,   Drop::AtDelivery, Drop::Never, Drop::InAFade,
                          Drop::MidForm, Drop::AtDelivery};
   constexpr int kCallers = sizeof kDrops / sizeof kDrops[0];
-  std::vector<std::unique_ptr<PtyTerminal>> callers;
-  for (int i = 0; i < kCallers; ++i) callers.push_back(Call());
+  std::vector<std::unique_ptr<PtyTerminal>> callers = CallIn(kCallers);
   auto drive = [&](int i) {
     PtyTerminal& t = *callers[static_cast<size_t>(i)];
     const ApplicationCase c = CallerCase(i);
@@ -240,6 +262,115 @@ TEST_F(SshBoard, NoCommandNoShellNoForwarding) {
   kill(t->Pid(), SIGKILL);
   EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
   EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+// The shipped bound on callers logged in at once (pam_limits' maxlogins): that many callers come
+// in, the next is refused with pam_limits' message and no program, and once one has gone the
+// next comes in again.
+TEST_F(SshBoard, CallersPastTheBoundAreRefusedWithAMessage) {
+  std::ifstream limits(VEQ_BOARD_TEST_DIR "/limits.conf");
+  int bound = 0;
+  for (std::string line; std::getline(limits, line);)
+    if (line.rfind(std::string(kUser) + "\t", 0) == 0)
+      bound = std::stoi(line.substr(line.rfind('\t')));
+  ASSERT_GT(bound, 0) << "no maxlogins for " << kUser;
+  std::vector<std::unique_ptr<PtyTerminal>> callers = CallIn(bound);
+  auto refused = Call({"-tt", "-b", Source(bound)});
+  EXPECT_EQ(refused->WaitExit(60000), 254) << refused->Output();
+  EXPECT_NE(refused->Output().find("There were too many logins for '" + std::string(kUser) + "'."),
+            std::string::npos)
+      << refused->Output();
+  EXPECT_EQ(refused->Output().find("VeQ Application Generator"), std::string::npos);
+
+  const size_t processes = ProcessesOf(kUser).size();
+  kill(callers[0]->Pid(), SIGKILL);
+  callers[0]->WaitExit(10000);
+  ASSERT_TRUE(callers[1]->WaitFor([&] { return ProcessesOf(kUser).size() < processes; }, 15000));
+  auto next = Call({"-tt", "-b", Source(bound + 1)});
+  EXPECT_TRUE(next->WaitForText("VeQ Application Generator 1.21", 0, 0, 60000)) << next->Screen();
+  for (auto& caller : callers) kill(caller->Pid(), SIGKILL);
+  kill(next->Pid(), SIGKILL);
+  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+}
+
+// A connection that logs in and opens no session (ssh -N) is closed by sshd, and leaves no
+// process behind.
+TEST_F(SshBoard, AConnectionThatOpensNoSessionIsClosed) {
+  programs_test::RunOptions wait;
+  wait.TimeoutMs = 120000;  // the shipped 30 seconds, on a busy machine
+  programs_test::Finished run =
+      programs_test::RunWithoutTerminal("/usr/bin/ssh", sshd_->SshArgs({"-N"}), wait);
+  EXPECT_EQ(run.ExitCode, 255) << run.Err;
+  EXPECT_NE(run.Err.find("closed by remote host"), std::string::npos) << run.Err;
+  EXPECT_NE(sshd_->Log().find("terminating inactive connection from user " + std::string(kUser)),
+            std::string::npos)
+      << sshd_->Log();
+  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+}
+
+// A connection from 127.0.0.2 to the port; -1 when it cannot be made.
+int Connect(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  struct sockaddr_in from {
+  }, to{};
+  from.sin_family = to.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(0x7F000002);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+    return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// A refilling slow-loris from one address: 150 connections that never finish logging in, each
+// one that sshd closes made again at once. sshd holds at most 4 of them, refuses the others
+// with "Exceeded MaxStartups", and callers from other addresses all come in meanwhile.
+TEST_F(SshBoard, HalfOpenConnectionsFromOneAddressDoNotStarveRealCallers) {
+  constexpr int kLoris = 150, kCallers = 12;
+  std::atomic<bool> stop{false};
+  std::atomic<int> most_held{0}, refused{0};
+  std::thread loris([&] {
+    std::vector<pollfd> fds(kLoris);
+    std::vector<std::string> said(kLoris);
+    for (pollfd& p : fds) p = {Connect(sshd_->Port()), POLLIN, 0};
+    while (!stop) {
+      poll(fds.data(), fds.size(), 20);
+      int held = 0;
+      for (int i = 0; i < kLoris; ++i) {
+        char buffer[256];
+        const ssize_t got = fds[i].revents ? read(fds[i].fd, buffer, sizeof buffer) : 1;
+        if (fds[i].revents && got > 0) said[i].append(buffer, static_cast<size_t>(got));
+        if (got <= 0 || fds[i].fd < 0) {  // closed by sshd: made again
+          if (said[i].find("Exceeded MaxStartups") != std::string::npos) ++refused;
+          if (fds[i].fd >= 0) close(fds[i].fd);
+          fds[i].fd = Connect(sshd_->Port());
+          said[i].clear();
+        } else if (said[i].rfind("SSH-2.0-", 0) == 0) {
+          ++held;  // sshd's banner: it waits for this one's
+        }
+        fds[i].revents = 0;
+      }
+      most_held = std::max(most_held.load(), held);
+      usleep(10000);
+    }
+    for (pollfd& p : fds)
+      if (p.fd >= 0) close(p.fd);
+  });
+  usleep(500000);
+  std::vector<std::unique_ptr<PtyTerminal>> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.push_back(Call({"-tt", "-b", Source(i)}));
+    EXPECT_TRUE(callers.back()->WaitForText("VeQ Application Generator 1.21", 0, 0, 60000))
+        << "caller " << i << callers.back()->Screen();
+  }
+  stop = true;
+  loris.join();
+  EXPECT_LE(most_held.load(), 4);
+  EXPECT_GT(refused.load(), 0);
+  for (auto& caller : callers) kill(caller->Pid(), SIGKILL);
+  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
 }
 
 }  // namespace

@@ -45,11 +45,14 @@ inline void TypeAnswer(terminal_test::PtyTerminal& t, int column, int row,
 inline constexpr const char* kEnter = "\r";
 inline constexpr const char* kDown = "\x1b[B";
 
-// Every glyph of the terminal as the image has it (colours aside: they may still be fading).
-inline bool ShowsImageGlyphs(const PtyTerminal& t, const ScreenImage& image) {
+// Every glyph of the terminal as the image has it (colours aside: they may still be fading), the
+// screen's top-left cell at the terminal's cell (left, top).
+inline bool ShowsImageGlyphs(const PtyTerminal& t, const ScreenImage& image, int left = 0,
+                             int top = 0) {
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
-      if (t.Cell(col, row).Glyph != pc::kCp437ToUnicode[image.Cells[(row * 80 + col) * 2]])
+      if (t.Cell(left + col, top + row).Glyph !=
+          pc::kCp437ToUnicode[image.Cells[(row * 80 + col) * 2]])
         return false;
     }
   }
@@ -58,9 +61,10 @@ inline bool ShowsImageGlyphs(const PtyTerminal& t, const ScreenImage& image) {
 
 // The page is up and has stopped changing: the program waits for a key.
 inline void WaitForPage(PtyTerminal& t, const ScreenImage& image, const char* what,
-                        int timeout_ms = 15000) {
-  ASSERT_TRUE(t.WaitFor([&] { return ShowsImageGlyphs(t, image); }, timeout_ms)) << what << "\n"
-                                                                                 << t.Screen();
+                        int timeout_ms = 15000, int left = 0, int top = 0) {
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsImageGlyphs(t, image, left, top); }, timeout_ms))
+      << what << "\n"
+      << t.Screen();
   t.WaitQuiet(300);
 }
 
