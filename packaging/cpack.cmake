@@ -11,6 +11,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A board (veqapp-board(7)) is reached through one of these.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openssh-server, inetutils-telnetd")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The maintainer scripts: a removal takes the board down, leaving sshd working and the board's
+# account locked (veqapp-board(7)).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    "${CMAKE_CURRENT_LIST_DIR}/debian/postinst;${CMAKE_CURRENT_LIST_DIR}/debian/prerm;${CMAKE_CURRENT_LIST_DIR}/debian/postrm")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "application form of the VeQ art group, in full-screen text mode")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "The VeQ Application Generator is a full-screen text-mode program with which
