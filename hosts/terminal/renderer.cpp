@@ -344,8 +344,10 @@ void Renderer::Margins(uint32_t colour, std::string& out) {
     MoveTo(column, row, out);
     out += sequence;
   };
-  if (all && first > 0) erase(columns_ - 1, first - 1, "\x1b[1J");      // every row above
-  if (all && first + count < rows_) erase(0, first + count, "\x1b[J");  // every row below
+  // Every row above (the last of them whole, however wide the terminal is beyond the size taken)
+  // and every row below.
+  if (all && first > 0) erase(0, first - 1, "\x1b[1J\x1b[2K");
+  if (all && first + count < rows_) erase(0, first + count, "\x1b[J");
   for (int i = 0; i < count; ++i) {
     if (!all && margin_drawn_[i]) continue;
     if (left > 0) erase(left - 1, first + i, "\x1b[1K");      // the row's start
