@@ -20,7 +20,6 @@
 
 namespace {
 
-using terminal_test::PtyOptions;
 using terminal_test::PtyTerminal;
 
 constexpr int kCallers = 50;
@@ -80,13 +79,8 @@ void BM_FiftyCallers(benchmark::State& state) {
       return;
     }
     const auto [busy0, total0] = MachineJiffies();
-    std::vector<std::unique_ptr<PtyTerminal>> callers;
-    for (int i = 0; i < kCallers; ++i) {
-      PtyOptions o;
-      o.Args = sshd.SshArgs();
-      o.ColorTerm = "";
-      callers.push_back(std::make_unique<PtyTerminal>("/usr/bin/ssh", o));
-    }
+    // From addresses of their own, a few at a time, as the shipped bounds let them in.
+    std::vector<std::unique_ptr<PtyTerminal>> callers = board_test::SshCallers(sshd, kCallers);
     std::atomic<bool> done{false};
     double peak_hwm = 0, peak_pss = 0, load = 0;
     std::vector<std::pair<pid_t, double>> cpu;  // the last CPU seen of each veqapp

@@ -298,6 +298,26 @@ std::vector<std::string> Sshd::SshArgs(const std::vector<std::string>& options) 
   return args;
 }
 
+std::unique_ptr<PtyTerminal> SshCaller(const Sshd& sshd, const std::vector<std::string>& options) {
+  terminal_test::PtyOptions o;
+  o.Args = sshd.SshArgs(options);
+  o.ColorTerm = "";  // ssh passes TERM alone
+  return std::make_unique<PtyTerminal>("/usr/bin/ssh", o);
+}
+
+std::vector<std::unique_ptr<PtyTerminal>> SshCallers(const Sshd& sshd, int count) {
+  constexpr int kAtATime = 8;  // below the shipped MaxStartups' start of 10
+  std::vector<std::unique_ptr<PtyTerminal>> callers;
+  for (int i = 0; i < count; ++i) {
+    callers.push_back(SshCaller(sshd, {"-tt", "-b", Source(i)}));
+    if ((i + 1) % kAtATime != 0 && i + 1 != count) continue;
+    for (size_t j = callers.size() - static_cast<size_t>(i % kAtATime + 1); j < callers.size(); ++j)
+      EXPECT_TRUE(callers[j]->WaitForText("VeQ Application Generator 1.21", 0, 0, kPageMs))
+          << "caller " << j << callers[j]->Screen();
+  }
+  return callers;
+}
+
 TelnetDoor::TelnetDoor() {
   std::istringstream unit(ReadFile(VEQ_BOARD_TEST_DIR "/veqapp-telnet@.service"));
   for (std::string line; std::getline(unit, line);)

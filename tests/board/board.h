@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,14 @@ class Sshd {
   bool limits_ = false, utmp_made_ = false;
   std::string problem_;
 };
+
+// A caller through ssh in a terminal of its own (80 x 25), with these options before the host.
+std::unique_ptr<terminal_test::PtyTerminal> SshCaller(const Sshd& sshd,
+                                                      const std::vector<std::string>& options);
+// Callers from addresses of their own (Source(0), Source(1), ...), coming in a few at a time as
+// sshd's bound on connections still logging in lets them: each group on the title page before
+// the next calls.
+std::vector<std::unique_ptr<terminal_test::PtyTerminal>> SshCallers(const Sshd& sshd, int count);
 
 // What systemd's socket unit with Accept=yes does: for each connection on a free port of
 // 127.0.0.1, the shipped telnet service's ExecStart, with the connection as its standard

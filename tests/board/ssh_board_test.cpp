@@ -46,26 +46,9 @@ class SshBoard : public ::testing::Test {
   }
 
   std::unique_ptr<PtyTerminal> Call(const std::vector<std::string>& options = {"-tt"}) {
-    PtyOptions o;
-    o.Args = sshd_->SshArgs(options);
-    o.ColorTerm = "";  // ssh passes TERM alone
-    return std::make_unique<PtyTerminal>("/usr/bin/ssh", o);
+    return SshCaller(*sshd_, options);
   }
-  // Callers from addresses of their own (Source(0), Source(1), ...), coming in a few at a time
-  // as sshd's bound on connections still logging in lets them: each group on the title page
-  // before the next calls.
-  std::vector<std::unique_ptr<PtyTerminal>> CallIn(int count) {
-    constexpr int kAtATime = 8;  // below the shipped MaxStartups' start of 10
-    std::vector<std::unique_ptr<PtyTerminal>> callers;
-    for (int i = 0; i < count; ++i) {
-      callers.push_back(Call({"-tt", "-b", Source(i)}));
-      if ((i + 1) % kAtATime != 0 && i + 1 != count) continue;
-      for (size_t j = callers.size() - (i % kAtATime + 1); j < callers.size(); ++j)
-        EXPECT_TRUE(callers[j]->WaitForText("VeQ Application Generator 1.21", 0, 0, 60000))
-            << "caller " << j << callers[j]->Screen();
-    }
-    return callers;
-  }
+  std::vector<std::unique_ptr<PtyTerminal>> CallIn(int count) { return SshCallers(*sshd_, count); }
 
   Board board_;
   std::unique_ptr<Sshd> sshd_;
