@@ -47,26 +47,12 @@ bool DisplayBlank(uint64_t micros) {
 
 namespace detail {
 
-// Reads the input status register. A vertical retrace that began and ended since the last
-// read (the host slept through it) is still reported once, as a program polling the real
-// register would have seen it.
-uint8_t ReadInputStatus() {
-  Machine& m = M();
-  uint64_t now = NowMicros();
-  uint64_t frame = now / kFrameMicros;
-  uint64_t in_frame = now % kFrameMicros;
-  // Number (+1) of the latest retrace that has begun.
-  uint64_t latest = in_frame >= kRetraceStart ? frame + 1 : frame;
-  bool retrace = InVerticalRetrace(now);
-  if (!retrace && latest > m.SeenRetrace && latest > 0) {
-    uint64_t began = (latest - 1) * kFrameMicros + kRetraceStart;
-    if (m.LastRetraceRead < began) retrace = true;
-  }
-  if (retrace) m.SeenRetrace = latest;
-  m.LastRetraceRead = now;
+// The input status register as it stands at this moment: a retrace that began and ended since
+// the last read is over, as on the hardware.
+uint8_t ReadInputStatus(uint64_t micros) {
   uint8_t value = 0;
-  if (retrace) value |= kStatusVerticalRetrace;
-  if (retrace || DisplayBlank(now)) value |= kStatusDisplayBlank;
+  if (InVerticalRetrace(micros)) value |= kStatusVerticalRetrace;
+  if (DisplayBlank(micros)) value |= kStatusDisplayBlank;
   return value;
 }
 

@@ -11,13 +11,19 @@
 // the last time, and goes on so until input comes or the time changes what a poll answers: the
 // host may sleep until then. A pass that changed anything (took an event out of the system's
 // mouse queue, found the pointer in a new cell) is followed by another pass before any sleep,
-// so a loop does exactly what the same loop that never sleeps would do. Reading the machine for
-// a host (the display snapshot) changes nothing and never counts.
+// so a loop does exactly what the same loop that never sleeps would do, with one exception: a
+// loop that reads the status port with interrupts on is not promised the display-blank bit's
+// changes at the horizontal retraces (see below). Reading the machine for a host (the display
+// snapshot) changes nothing and never counts.
 //
 // How long the host may sleep: a poll of the keyboard or the mouse sleeps until input comes, or
 // only until the next frame once the program has looked at something that changes with time
 // (the clock, the status port) since that poll last slept; a read of the status port sleeps
-// until the next edge of a bit the program can observe (see StatusAnswer in vga.cpp).
+// until the next edge of a bit the program can observe (see StatusAnswer in vga.cpp): with
+// interrupts off every edge of both bits, with interrupts on the vertical retrace's edges and
+// each frame's start, where the blank bit falls. A horizontal retrace lasts a few microseconds,
+// which any interrupt outlasts, so on the PC too only a loop with interrupts off can count on
+// seeing them; the system's own such loops turn interrupts off.
 //
 // Layer: the virtual PC's own (pc::detail); not for the system's code or the hosts.
 #pragma once

@@ -110,8 +110,6 @@ struct Machine {
   FileState File;
   bool InterruptFlag;
   bool InHandler;
-  uint64_t LastRetraceRead;  // time of the last read of 3DAh
-  uint64_t SeenRetrace;      // number (+1) of the last vertical retrace a read reported
   IdleState Idle;
 };
 
@@ -120,8 +118,9 @@ Machine& M();
 // Calls the mouse driver's handler for events waiting, when interrupts allow.
 void DispatchMouseEvents();
 
-// The input status register (3DAh) as read now, and when its retrace bit next changes.
-uint8_t ReadInputStatus();
+// The input status register (3DAh) as it stands at a moment, and when its retrace bit next
+// changes.
+uint8_t ReadInputStatus(uint64_t micros);
 uint64_t NextRetraceChange(uint64_t now);
 // When the display-blank bit next changes.
 uint64_t NextBlankChange(uint64_t now);

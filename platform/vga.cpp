@@ -95,15 +95,16 @@ uint8_t GraphicsRegister(int index) {
 namespace {
 
 // What a read of the status port answers, for the idle rule: the vertical retrace under way
-// (each one its own) and, while interrupts are off, the display-blank bit. The blank bit
-// changes twice a scan line; a loop can hold on to a horizontal retrace, which lasts a few
-// microseconds, only with interrupts off, as any interrupt would outlast it (the system's own
-// such loops turn them off). With interrupts on, a loop watches the vertical retrace alone, and
-// the host sleeps through the changes of the blank bit.
-uint32_t StatusAnswer(uint8_t value) {
+// (each one its own, by its frame) and, while interrupts are off, the display-blank bit. The
+// blank bit changes twice a scan line; a loop can hold on to a horizontal retrace, which lasts
+// a few microseconds, only with interrupts off, as any interrupt would outlast it (the
+// system's own such loops turn them off). With interrupts on, the host sleeps through the
+// horizontal retraces and wakes at the vertical retrace's edges and at each frame's start, where
+// the blank bit falls: a loop sees it clear once a frame and set in the retrace, never stuck.
+uint32_t StatusAnswer(uint8_t value, uint64_t micros) {
   uint32_t answer = 0;
   if (value & kStatusVerticalRetrace)
-    answer = static_cast<uint32_t>(detail::M().SeenRetrace) << 2 | 2;
+    answer = static_cast<uint32_t>(micros / kFrameMicros) << 2 | 2;
   if (!InterruptFlag() && (value & kStatusDisplayBlank)) answer |= 1;
   return answer;
 }
@@ -111,19 +112,25 @@ uint32_t StatusAnswer(uint8_t value) {
 // The next moment a bit the program can observe changes.
 uint64_t NextStatusEdge(uint64_t now) {
   const uint64_t retrace = detail::NextRetraceChange(now);
-  return InterruptFlag() ? retrace : std::min(retrace, detail::NextBlankChange(now));
+  if (!InterruptFlag()) return std::min(retrace, detail::NextBlankChange(now));
+  return std::min(retrace, now - now % kFrameMicros + kFrameMicros);
 }
 
+// A read that slept until an edge is the read at that edge: a host wakes a little late (a real
+// one always does), and the program polling on a machine that never sleeps would have read the
+// port there. Every other read tells the port as it stands at the moment of reading.
 uint8_t ReadStatusPort() {
   detail::NoteTimeLooked();
   uint8_t value = 0;
+  uint64_t edge = kNoDeadline;
   detail::PollService(
       detail::kPollStatus,
-      [&value] {
-        value = detail::ReadInputStatus();
-        return StatusAnswer(value);
+      [&value, &edge] {
+        const uint64_t at = std::min(NowMicros(), edge);
+        value = detail::ReadInputStatus(at);
+        return StatusAnswer(value, at);
       },
-      NextStatusEdge);
+      [&edge](uint64_t now) { return edge = NextStatusEdge(now); });
   return value;
 }
 

@@ -85,13 +85,57 @@ TEST_F(VgaTest, DisplayEnableBitIsSetOutsideTheDrawnArea) {
   EXPECT_NEAR(static_cast<double>(blank) / total, expected, 0.01);
 }
 
-TEST_F(VgaTest, RetraceSleptThroughIsStillSeenOnce) {
+// The port tells the state at the moment it is read: a retrace that came and went while
+// nothing read the port is over.
+TEST_F(VgaTest, AReadAfterAGapTellsTheStateAtThatMoment) {
   host_.AdvanceTo(host_.NowMicros() + 5 * pc::kFrameMicros + pc::kFrameMicros / 2);
   pc::PortIn(0x3DA);
-  // Skip over a whole retrace without reading, as a late-waking host may.
-  host_.AdvanceTo(host_.NowMicros() + pc::kFrameMicros);
-  EXPECT_EQ(pc::PortIn(0x3DA) & 8, 8);
+  host_.AdvanceTo(host_.NowMicros() + pc::kFrameMicros);  // a whole retrace, unread
+  EXPECT_FALSE(pc::InVerticalRetrace(pc::NowMicros()));
   EXPECT_EQ(pc::PortIn(0x3DA) & 8, 0);
+}
+
+// A host that wakes later than it was asked to, as a real one does under load.
+class LateHost : public headless::VirtualHost {
+ public:
+  explicit LateHost(uint64_t late) : late_(late) {}
+  void Wait(uint64_t deadline_micros) override {
+    VirtualHost::Wait(deadline_micros == pc::kNoDeadline ? deadline_micros
+                                                         : deadline_micros + late_);
+  }
+
+ private:
+  uint64_t late_;
+};
+
+// A poll that slept until an edge is answered as at that edge, however late its host woke: a
+// loop waiting for each retrace sees every one, never one a frame later, and a wait for the
+// display-blank bit with interrupts off sees it rise.
+TEST(StatusPortTest, APollThatSleptUntilAnEdgeSeesItThoughItsHostWakesLate) {
+  for (uint64_t late : {0, 40, 100, 3000}) {
+    SCOPED_TRACE(testing::Message() << "the host wakes " << late << " us late");
+    LateHost host(late);
+    pc::ResetMachine(host, {});
+    // Twenty retraces begin in these frames and a half, the last 3,268 us before their end.
+    const uint64_t end = 20 * pc::kFrameMicros + pc::kFrameMicros / 2;
+    int retraces = 0;
+    bool in_retrace = false;
+    for (;;) {
+      const bool retrace = pc::PortIn(0x3DA) & 8;
+      if (pc::NowMicros() >= end) break;
+      retraces += retrace && !in_retrace;
+      in_retrace = retrace;
+    }
+    EXPECT_EQ(retraces, 20);
+    pc::DisableInterrupts();
+    int rises = 0;
+    for (bool blank = true; rises < 10;) {
+      const bool now_blank = pc::PortIn(0x3DA) & 1;
+      rises += now_blank && !blank;
+      blank = now_blank;
+    }
+    pc::EnableInterrupts();
+  }
 }
 
 // A program that waits for the display-blank bit with interrupts off (to touch a cell between
@@ -144,6 +188,70 @@ TEST(StatusPortTest, AWaitForTheDisplayBlankBitEndsAtItsNextRise) {
   EXPECT_EQ(host.NowMicros() - start, pc::kFrameMicros);
   EXPECT_LE(host.waits - before, 3);
 }
+
+// How often a loop that reads the port sees its bits rise, over whole frames, with interrupts
+// off and on, on a sleeping machine and on one that never sleeps. With interrupts off it sees
+// every rise of the display-blank bit, 400 a frame: one at each drawn line's horizontal
+// retrace, the last running into the vertical blanking. With interrupts on the host sleeps
+// through the horizontal retraces (any interrupt outlasts one, so no loop with interrupts on
+// can count on them): it wakes at the frame's start, when the bit is clear, and at the
+// vertical retrace's edges, so the loop sees the bit rise once a frame at least, and bit 3's
+// every rise either way.
+struct BitCase {
+  const char* Name;
+  bool Interrupts, NeverSleeps;
+};
+
+class StatusBits : public testing::TestWithParam<BitCase> {};
+
+TEST_P(StatusBits, RiseAsOftenAFrameAsTheLoopIsPromised) {
+  headless::VirtualHost host;
+  pc::ResetMachine(host, {.NeverSleeps = GetParam().NeverSleeps});
+  pc::SetInterruptFlag(GetParam().Interrupts);
+  constexpr int kFrames = 20;
+  const uint64_t start = 2 * pc::kFrameMicros, end = start + kFrames * pc::kFrameMicros;
+  host.AdvanceTo(start - 1);  // the last microsecond of a frame: bits 0 and 3 as then
+  uint8_t last = pc::PortIn(0x3DA);
+  int blank_rises = 0, retrace_rises = 0;
+  for (;;) {
+    const uint8_t value = pc::PortIn(0x3DA);
+    if (pc::NowMicros() >= end) break;
+    blank_rises += (value & 1) && !(last & 1);
+    retrace_rises += (value & 8) && !(last & 8);
+    last = value;
+  }
+  pc::EnableInterrupts();
+  EXPECT_EQ(retrace_rises, kFrames);
+  if (!GetParam().Interrupts) {
+    EXPECT_EQ(blank_rises, 400 * kFrames);
+  } else if (!GetParam().NeverSleeps) {
+    EXPECT_EQ(blank_rises, kFrames);
+  } else {
+    EXPECT_GE(blank_rises, kFrames);
+  }
+}
+
+// With interrupts on, a wait for the display to draw again (bit 0 clear) from inside the
+// vertical blanking ends as the next frame begins, on either machine.
+TEST(StatusPortTest, AWaitForTheDrawingToBeginEndsAtTheFramesStart) {
+  for (bool never_sleeps : {false, true}) {
+    SCOPED_TRACE(never_sleeps ? "never sleeping" : "sleeping");
+    headless::VirtualHost host;
+    pc::ResetMachine(host, {.NeverSleeps = never_sleeps});
+    const uint64_t frame = 3 * pc::kFrameMicros;
+    host.AdvanceTo(frame - pc::kFrameMicros * 40 / pc::kLinesPerFrame);  // line 409
+    while ((pc::PortIn(0x3DA) & 1) && pc::NowMicros() < frame + 3 * pc::kFrameMicros) {
+    }
+    EXPECT_EQ(pc::NowMicros(), frame);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, StatusBits,
+                         testing::Values(BitCase{"InterruptsOffSleeping", false, false},
+                                         BitCase{"InterruptsOffNeverSleeping", false, true},
+                                         BitCase{"InterruptsOnSleeping", true, false},
+                                         BitCase{"InterruptsOnNeverSleeping", true, true}),
+                         [](const auto& info) { return info.param.Name; });
 
 struct Query {
   const char* name;

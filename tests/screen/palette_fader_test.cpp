@@ -129,4 +129,36 @@ TEST_F(PaletteFaderTest, FadesOnABlackDisplayStillTake64Frames) {
   EXPECT_TRUE(std::equal(SavedPalette.Rgb, SavedPalette.Rgb + 768, pc::DacColours()));
 }
 
+// A fade called after a gap in the program's reads of the status port (a Delay, a menu at rest)
+// waits for the next retrace to begin and end, and then takes its 64 frames: a retrace that
+// came and went during the gap is over and never ends the first wait. Called inside a retrace,
+// the first wait ends with it. The moments are microseconds into a frame: drawing, the line
+// before the retrace, inside the retrace, its last microsecond, just after it.
+class FadeAfterAGap : public PaletteFaderTest, public testing::WithParamInterface<uint64_t> {};
+
+// The first end of a vertical retrace at or after this moment.
+uint64_t RetraceEndFrom(uint64_t micros) {
+  uint64_t t = micros;
+  while (!(pc::InVerticalRetrace(t) && !pc::InVerticalRetrace(t + 1))) ++t;
+  return t + 1;
+}
+
+TEST_P(FadeAfterAGap, EndsSixtyFourFramesAfterTheNextRetracesEnd) {
+  SetDac(RampPalette());
+  SavePalette();
+  for (auto fade : {FadeOut, FadeIn}) {
+    const uint64_t call = (pc::FrameNumber() + 3) * pc::kFrameMicros + GetParam();
+    host_.AdvanceTo(call);  // the gap: the clock moves on, nothing reads the port
+    fade();
+    const uint64_t due = RetraceEndFrom(call) + 64 * pc::kFrameMicros;
+    EXPECT_GE(pc::NowMicros(), due) << "called " << GetParam() << " us into a frame";
+    EXPECT_LT(pc::NowMicros(), due + 100) << "called " << GetParam() << " us into a frame";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, FadeAfterAGap,
+                         testing::Values(uint64_t{0}, uint64_t{1000}, uint64_t{7000},
+                                         uint64_t{13060}, uint64_t{13100}, uint64_t{13154},
+                                         uint64_t{13155}, uint64_t{13255}));
+
 }  // namespace
