@@ -6,10 +6,12 @@
 //
 // Session runs a whole program (normally VeqMain) on its own thread, expect-style: the program
 // and the test take turns, the program running only inside the Session's run calls (WaitFor...,
-// Advance, WaitForExit) and pausing at every point where it would block, so the test reads and
-// changes the machine only while the program is paused. Each Session starts from a freshly
-// zeroed machine and system state, with a fresh temporary directory as the program's current
-// directory (given to the machine; the process's own stays as it is).
+// Advance, WaitForExit) and pausing where it would block: at every such point while the run
+// checks something there (WaitFor..., RunUntil), else once the run's time is up. The test reads
+// and changes the machine only while the program is paused; input it gives ends the program's
+// wait at once, whatever the wait's deadline, as input ends a real host's wait. Each Session
+// starts from a freshly zeroed machine and system state, with a fresh temporary directory as the
+// program's current directory (given to the machine; the process's own stays as it is).
 //
 // Layer: a host (hosts/headless, library veq_headless), on the virtual PC alone. It reads
 // the screen through the display snapshot (platform/display.h) and names keys by the PC's key
@@ -185,7 +187,9 @@ class Session {
 
  private:
   void ProgramThread();
-  void Resume(uint64_t until_micros);
+  // Lets the program run until the virtual clock reaches the limit, pausing there, or at every
+  // wait when the caller checks something at each.
+  void Resume(uint64_t until_micros, bool pause_at_every_wait);
   void Pause();  // called on the program thread at every wait
 
   struct Host : VirtualHost {
@@ -207,7 +211,8 @@ class Session {
   int exit_code_ = -1;
   uint8_t buttons_ = 0;
   int mouse_x_ = 320, mouse_y_ = 200;
-  uint64_t run_limit_ = 0;    // virtual time the current run may reach
+  uint64_t run_limit_ = 0;  // virtual time the current run may reach
+  bool pause_at_every_wait_ = true;
   bool input_given_ = false;  // the test gave input while the program was paused
   uint64_t waits_ = 0;
 };

@@ -103,10 +103,11 @@ void Session::ProgramThread() {
   cv_.notify_all();
 }
 
-void Session::Resume(uint64_t until_micros) {
+void Session::Resume(uint64_t until_micros, bool pause_at_every_wait) {
   std::unique_lock lock(mutex_);
   if (exited_) return;
   run_limit_ = until_micros;
+  pause_at_every_wait_ = pause_at_every_wait;
   started_ = true;
   program_turn_ = true;
   cv_.notify_all();
@@ -119,7 +120,7 @@ void Session::Host::Wait(uint64_t deadline_micros) {
   // As a host that sleeps: the wait ends at its deadline or when the test gives input, not
   // when a run's time is up (the program then sleeps on into the next run).
   for (;;) {
-    {
+    if (s.pause_at_every_wait_ || now_ >= s.run_limit_) {
       std::unique_lock lock(s.mutex_);
       s.program_turn_ = false;
       s.cv_.notify_all();
@@ -127,11 +128,10 @@ void Session::Host::Wait(uint64_t deadline_micros) {
       if (s.aborting_) throw SessionAbort{};
     }
     // A wait always lets at least a microsecond pass, so a busy program still moves the clock.
-    // A wait for input alone ends as soon as the test has given some.
+    // Input the test gave ends any wait there, as input ends a real host's wait.
     const bool input = s.input_given_;
-    if (deadline_micros == pc::kNoDeadline && input) deadline_micros = now_ + 1;
     s.input_given_ = false;
-    deadline_micros = std::max(deadline_micros, now_ + 1);
+    deadline_micros = input ? now_ + 1 : std::max(deadline_micros, now_ + 1);
     uint64_t target = std::min(deadline_micros, s.run_limit_);
     if (target > now_) now_ = target;
     DeliverDue();
@@ -143,7 +143,7 @@ bool Session::RunUntil(const std::function<bool()>& done, uint64_t timeout_ms,
                        std::string_view what) {
   uint64_t end = host_.NowMicros() + timeout_ms * 1000;
   // The machine is reset when the program starts: nothing is checked before that.
-  if (!started_) Resume(end);
+  if (!started_) Resume(end, true);
   for (;;) {
     if (done()) return true;
     if (exited_) {
@@ -156,7 +156,7 @@ bool Session::RunUntil(const std::function<bool()>& done, uint64_t timeout_ms,
                     std::string(what) + "\n" + ScreenDump());
       return false;
     }
-    Resume(end);
+    Resume(end, true);
   }
 }
 
@@ -174,12 +174,12 @@ bool Session::WaitUntilIdle(uint64_t timeout_ms) {
 
 void Session::Advance(uint64_t ms) {
   uint64_t end = host_.NowMicros() + ms * 1000;
-  while (!exited_ && host_.NowMicros() < end) Resume(end);
+  while (!exited_ && host_.NowMicros() < end) Resume(end, false);
 }
 
 int Session::WaitForExit(uint64_t timeout_ms) {
   uint64_t end = host_.NowMicros() + timeout_ms * 1000;
-  while (!exited_ && host_.NowMicros() < end) Resume(end);
+  while (!exited_ && host_.NowMicros() < end) Resume(end, false);
   if (!exited_) {
     ReportFailure("the program did not end within " + std::to_string(timeout_ms) + " virtual ms\n" +
                   ScreenDump());

@@ -171,6 +171,73 @@ TEST(IdleRuleSession, ATypedKeyIsSeenWhenTypedWhileTheProgramSleeps) {
   EXPECT_LE(g_key_micros, typed + 1000);
 }
 
+// A key typed while the program polls the keyboard is seen at once, whatever the poll's sleep
+// waits for: input alone, the next frame (after a Delay, which looks at the time) or the status
+// port's next edge. A key typed during a Delay waits in the buffer until the Delay is over.
+struct TypedKeyCase {
+  const char* Name;
+  void (*Entry)();
+  uint64_t SeenAtMs;  // when the program sees the key typed at 990 ms; 0: at once
+};
+
+void PollTheKeyboard() {
+  while (!pc::KeyPressed()) {
+  }
+}
+
+void NoteTheTimeOfTheKey() {
+  g_key_micros = pc::CurrentHost().NowMicros();
+  pc::ReadKey();
+  pc::EndProgram(0);
+}
+
+const TypedKeyCase kTypedKeyCases[] = {
+    {"PollingAlone",
+     [] {
+       PollTheKeyboard();
+       NoteTheTimeOfTheKey();
+     },
+     0},
+    {"PollingAfterADelay",
+     [] {
+       pc::Delay(986);  // ends 12.76 ms before a frame begins
+       PollTheKeyboard();
+       NoteTheTimeOfTheKey();
+     },
+     0},
+    {"PollingBesideTheStatusPort",
+     [] {
+       while (!pc::KeyPressed()) pc::PortIn(0x3DA);
+       NoteTheTimeOfTheKey();
+     },
+     0},
+    {"DuringADelay",
+     [] {
+       pc::Delay(995);
+       PollTheKeyboard();
+       NoteTheTimeOfTheKey();
+     },
+     995},
+};
+
+class TypedKey : public testing::TestWithParam<TypedKeyCase> {};
+
+TEST_P(TypedKey, IsSeenAtItsOwnTimeInTheSession) {
+  g_key_micros = 0;
+  headless::Session s(GetParam().Entry);
+  s.Advance(990);
+  const uint64_t typed = s.NowMicros();
+  ASSERT_EQ(typed, 990'000u);
+  s.Key("a");
+  EXPECT_EQ(s.WaitForExit(5000), 0);
+  const uint64_t due = GetParam().SeenAtMs ? GetParam().SeenAtMs * 1000 : typed;
+  EXPECT_GE(g_key_micros, due);
+  EXPECT_LE(g_key_micros, due + 10) << "seen " << g_key_micros - due << " us late";
+}
+
+INSTANTIATE_TEST_SUITE_P(Polls, TypedKey, testing::ValuesIn(kTypedKeyCases),
+                         [](const auto& info) { return info.param.Name; });
+
 }  // namespace
 
 // A host that reads the display snapshot in every wait (as the terminal draws from it), or
