@@ -145,6 +145,7 @@ class Session {
   bool WaitUntilIdle(uint64_t timeout_ms = 120000);
   // Runs for this much virtual time (or until the program ends).
   void Advance(uint64_t ms);
+  void AdvanceMicros(uint64_t micros);
   // Runs until the program ends; returns its exit code (reports a failure and returns -1 on
   // time-out).
   int WaitForExit(uint64_t timeout_ms = 600000);

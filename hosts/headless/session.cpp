@@ -173,7 +173,11 @@ bool Session::WaitUntilIdle(uint64_t timeout_ms) {
 }
 
 void Session::Advance(uint64_t ms) {
-  uint64_t end = host_.NowMicros() + ms * 1000;
+  AdvanceMicros(ms * 1000);
+}
+
+void Session::AdvanceMicros(uint64_t micros) {
+  const uint64_t end = host_.NowMicros() + micros;
   while (!exited_ && host_.NowMicros() < end) Resume(end, false);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "hosts/headless/headless.h"
@@ -159,6 +160,9 @@ TEST_P(FadeAfterAGap, EndsSixtyFourFramesAfterTheNextRetracesEnd) {
 INSTANTIATE_TEST_SUITE_P(Moments, FadeAfterAGap,
                          testing::Values(uint64_t{0}, uint64_t{1000}, uint64_t{7000},
                                          uint64_t{13060}, uint64_t{13100}, uint64_t{13154},
-                                         uint64_t{13155}, uint64_t{13255}));
+                                         uint64_t{13155}, uint64_t{13255}),
+                         [](const auto& info) {
+                           return "at_" + std::to_string(info.param) + "_us";
+                         });
 
 }  // namespace
