@@ -264,16 +264,23 @@ uint32_t PtyTerminal::PaletteColour(int n) const {
   return (uint32_t{colour.rgb.red} << 16) | (uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
 }
 
+// The answers go back in the order of their queries, as a terminal answers them: a program that
+// stops listening at the answer of its last query has had the others first.
 void PtyTerminal::AnswerNewOutput() {
+  std::vector<std::pair<size_t, const std::string*>> due;
   for (const auto& [query, reply] : answers_) {
     size_t from = answered_ >= query.size() ? answered_ - query.size() + 1 : 0;
     for (size_t at = output_.find(query, from); at != std::string::npos;
-         at = output_.find(query, at + 1)) {
-      if (answers_delay_ms_ > 0)
-        delayed_.emplace_back(NowMs() + static_cast<uint64_t>(answers_delay_ms_), reply);
-      else
-        WriteMaster(reply.data(), reply.size());
-    }
+         at = output_.find(query, at + 1))
+      due.emplace_back(at, &reply);
+  }
+  std::stable_sort(due.begin(), due.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [at, reply] : due) {
+    if (answers_delay_ms_ > 0)
+      delayed_.emplace_back(NowMs() + static_cast<uint64_t>(answers_delay_ms_), *reply);
+    else
+      WriteMaster(reply->data(), reply->size());
   }
   answered_ = output_.size();
 }
