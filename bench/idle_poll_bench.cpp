@@ -1,15 +1,18 @@
 // CPU used by a program that polls the keyboard in a tight loop, as the menus do, under a real
 // clock, until a key comes a second later: the virtual PC lets the host sleep until the key, so
-// the loop should cost next to nothing and wake the host a couple of times.
+// the loop should cost next to nothing and wake the host a couple of times. And the CPU and the
+// host's waits a frame through two fades.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "screen/palette_fader.h"
 
 namespace {
 
@@ -68,6 +71,30 @@ void BM_IdleKeyboardPoll(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleKeyboardPoll)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A fade out and a fade in under the real clock: the fader's waits for the retrace let the host
+// sleep from edge to edge of what a loop with interrupts on may observe (the retrace's start
+// and end, the frame's start), a few waits a frame.
+void FadeOutAndIn() {
+  SavePalette();
+  FadeOut();
+  FadeIn();
+  pc::EndProgram(0);
+}
+
+void BM_FadeWaits(benchmark::State& state) {
+  for (auto _ : state) {
+    RealClockHost host(UINT32_MAX);  // no key comes
+    double cpu_before = ProcessCpuSeconds();
+    uint64_t start = host.NowMicros();
+    pc::RunProgram(host, {}, FadeOutAndIn);
+    double wall = static_cast<double>(host.NowMicros() - start) * 1e-6;
+    state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - cpu_before) / wall;
+    state.counters["host_waits_per_frame"] =
+        static_cast<double>(host.Waits()) / (wall * pc::kFrameRate);
+  }
+}
+BENCHMARK(BM_FadeWaits)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
