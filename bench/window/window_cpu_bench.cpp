@@ -103,18 +103,36 @@ void Report(benchmark::State& state, const Use& use, double seconds, bool fades 
 // Two fades of 0.913 s: out of the title page and into the main menu.
 constexpr double kTwoFadesSeconds = 2 * 64 / 70.087;
 
-// The steps of the two fades the tests' program presented, of 126: read from its log of
-// presents, from the title page's colours down to black and up to the main menu's.
-int FadeStepsPresented(WindowProgram& program, const Snapshot& title) {
+// A fade's span on the PC's clock and on the host's. With the fades' first and last visible
+// steps 62 frames apart (the largest component, 63, less one), on time is 62 frames and 885 ms;
+// a frame more wherever the program missed a retrace.
+void ReportSpan(benchmark::State& state, const windowtest::FadeSpan& span, const char* name) {
+  if (!span.Found) return;
+  state.counters[std::string(name) + "_frames"] = static_cast<double>(span.Frames);
+  state.counters[std::string(name) + "_ms"] = static_cast<double>(span.Micros) / 1000;
+}
+
+// The steps of the two fades the tests' program presented, of 126, read from its log of
+// presents from the title page's colours down to black and up to the main menu's; and each
+// fade's span on the PC's clock and on the host's.
+void ReportFadeSteps(benchmark::State& state, WindowProgram& program, const Snapshot& title) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::vector<windowtest::Presented> log =
       windowtest::ParsePresents(program.Command("presents"));
   Snapshot menu;
-  if (!Settled(program, MainMenuScreen, 1800) || !program.Dump(menu)) return 0;
+  if (!Settled(program, MainMenuScreen, 1800) || !program.Dump(menu)) return;
   size_t from = 0;
   const size_t out = windowtest::MissingFadeSteps(log, from, title.State, true).size();
   const size_t in = windowtest::MissingFadeSteps(log, from, menu.State, false).size();
-  return static_cast<int>(126 - out - in);
+  state.counters["steps_presented"] = static_cast<double>(126 - out - in);
+  const auto black = std::find_if(log.begin(), log.end(),
+                                  [](const windowtest::Presented& p) { return p.Level == 0; });
+  if (black == log.end()) return;
+  const size_t black_at = static_cast<size_t>(black - log.begin());
+  ReportSpan(state, windowtest::SpanOf(log, 0, windowtest::PaletteOf(title.State).Level, 0),
+             "fade_out");
+  ReportSpan(state, windowtest::SpanOf(log, black_at, 0, windowtest::PaletteOf(menu.State).Level),
+             "fade_in");
 }
 
 // Where a program is measured: at rest on a page, or through the two fades from the title page.
@@ -141,7 +159,8 @@ bool ToPage(benchmark::State& state, WindowProgram& program, Page page) {
   return true;
 }
 
-void WindowCpu(benchmark::State& state, Page page, const char* renderer) {
+void WindowCpu(benchmark::State& state, Page page, const char* renderer,
+               const char* vsync = nullptr) {
   for (auto _ : state) {
     VirtualDisplay display;
     if (!display.Ok()) {
@@ -151,6 +170,7 @@ void WindowCpu(benchmark::State& state, Page page, const char* renderer) {
     ProgramOptions options;
     options.Display = display.Name();
     options.RenderDriver = renderer;
+    if (vsync) options.Environment = {std::string("SDL_RENDER_VSYNC=") + vsync};
     WindowProgram program(options);
     Snapshot title;
     if (!Settled(program, TitleScreen, 2000) || !program.Dump(title)) {
@@ -161,7 +181,7 @@ void WindowCpu(benchmark::State& state, Page page, const char* renderer) {
       program.Command("presents");  // the log from here
       if (program.Command("key Return") != "ok") return;
       Report(state, UseOver(program.Pid(), kTwoFadesSeconds), kTwoFadesSeconds, true);
-      state.counters["steps_presented"] = FadeStepsPresented(program, title);
+      ReportFadeSteps(state, program, title);
     } else {
       if (!ToPage(state, program, page)) return;
       Report(state, UseOver(program.Pid(), 5), 5);
@@ -179,6 +199,11 @@ void BM_FormFieldAtRest(benchmark::State& state, const char* renderer) {
 }
 void BM_TwoFades(benchmark::State& state, const char* renderer) {
   WindowCpu(state, Page::Fades, renderer);
+}
+// On OpenGL with presenting held to the display's vertical sync and not: the PC keeps its time
+// either way, each fade 62 frames from its first visible step to its last.
+void BM_TwoFadesVsync(benchmark::State& state, const char* vsync) {
+  WindowCpu(state, Page::Fades, "opengl", vsync);
 }
 
 constexpr const char* kTitle = "VeQ Application Generator";
@@ -304,6 +329,8 @@ VEQ_RENDERERS(BM_ShippedTwoFades);
 VEQ_RENDERERS(BM_MainMenuAtRest);
 VEQ_RENDERERS(BM_FormFieldAtRest);
 VEQ_RENDERERS(BM_TwoFades);
+BENCHMARK_CAPTURE(BM_TwoFadesVsync, on, "1")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_TwoFadesVsync, off, "0")->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(BM_PlainSdlTwoFades, software, "software")->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(BM_PlainSdlTwoFades, opengl, "opengl")->Iterations(1)->UseManualTime();
 

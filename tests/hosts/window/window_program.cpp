@@ -452,4 +452,29 @@ std::vector<int> MissingFadeSteps(const std::vector<Presented>& log, size_t& fro
   return missing;
 }
 
+Palette PaletteOf(const window::DumpedState& state) {
+  Palette palette;
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) {
+      palette.Largest = std::max<int>(palette.Largest, state.Dac[state.Palette[i] * 3 + c]);
+      palette.Level += window::DacRgb(state.Dac, state.Palette[i]) >> (c * 8) & 0xFF;
+    }
+  return palette;
+}
+
+FadeSpan SpanOf(const std::vector<Presented>& log, size_t from, uint32_t start_level,
+                uint32_t end_level) {
+  FadeSpan span;
+  size_t first = from;
+  while (first < log.size() && log[first].Level == start_level) ++first;
+  size_t last = first;
+  while (last < log.size() && log[last].Level != end_level) ++last;
+  if (first >= log.size() || last >= log.size()) return span;
+  span.Found = true;
+  span.Frames = log[last].Frame - log[first].Frame;
+  span.Micros = log[last].Micros - log[first].Micros;
+  span.Presents = static_cast<int>(last - first + 1);
+  return span;
+}
+
 }  // namespace windowtest

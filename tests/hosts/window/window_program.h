@@ -129,4 +129,23 @@ std::vector<Presented> ParsePresents(const std::string& reply);
 std::vector<int> MissingFadeSteps(const std::vector<Presented>& log, size_t& from,
                                   const window::DumpedState& state, bool out);
 
+// The 16 colours of a dumped state: the sum of their components as the window shows them (a
+// picture's level in the log of presents), and their largest DAC component.
+struct Palette {
+  uint32_t Level = 0;
+  int Largest = 0;
+};
+Palette PaletteOf(const window::DumpedState& state);
+
+// A fade's span between its first and its last visible step, from the log of presents: from the
+// first picture at or after `from` no longer at the start's level to the first after it at the
+// end's.
+struct FadeSpan {
+  bool Found = false;
+  uint64_t Frames = 0, Micros = 0;
+  int Presents = 0;  // pictures presented from the first step to the last
+};
+FadeSpan SpanOf(const std::vector<Presented>& log, size_t from, uint32_t start_level,
+                uint32_t end_level);
+
 }  // namespace windowtest
