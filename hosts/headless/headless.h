@@ -143,7 +143,8 @@ class Session {
   // Runs until the program waits for input with nothing timed going on: the screen is settled
   // (fades and pauses done). Reports a failure on time-out.
   bool WaitUntilIdle(uint64_t timeout_ms = 120000);
-  // Runs for this much virtual time (or until the program ends).
+  // Runs for this much virtual time (or until the program ends), in milliseconds or in
+  // microseconds.
   void Advance(uint64_t ms);
   void AdvanceMicros(uint64_t micros);
   // Runs until the program ends; returns its exit code (reports a failure and returns -1 on
