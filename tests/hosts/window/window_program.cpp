@@ -415,9 +415,6 @@ std::vector<Presented> ParsePresents(const std::string& reply) {
   return presents;
 }
 
-namespace {
-
-// The level of the state's 16 colours after step k of a fade.
 uint32_t LevelAtStep(const window::DumpedState& state, int k, bool out) {
   uint8_t dac[768];
   for (int i = 0; i < 768; ++i)
@@ -431,24 +428,29 @@ uint32_t LevelAtStep(const window::DumpedState& state, int k, bool out) {
   return level;
 }
 
-}  // namespace
-
-std::vector<int> MissingFadeSteps(const std::vector<Presented>& log, size_t& from,
-                                  const window::DumpedState& state, bool out) {
-  int largest = 0;
-  for (int i = 0; i < 16; ++i)
-    for (int c = 0; c < 3; ++c)
-      largest = std::max<int>(largest, state.Dac[state.Palette[i] * 3 + c]);
-  std::vector<int> missing;
-  for (int k = 1; k <= largest; ++k) {
+std::vector<SeenStep> FadeStepsSeen(const std::vector<Presented>& log, size_t& from,
+                                    const window::DumpedState& state, bool out) {
+  std::vector<SeenStep> seen;
+  for (int k = 1; k <= PaletteOf(state).Largest; ++k) {
     const uint32_t level = LevelAtStep(state, k, out);
     size_t at = from;
     while (at < log.size() && log[at].Level != level) ++at;
-    if (at == log.size())
-      missing.push_back(k);
-    else
-      from = at;
+    if (at == log.size()) continue;
+    seen.push_back({k, log[at].Frame});
+    from = at;
   }
+  return seen;
+}
+
+std::vector<int> MissingFadeSteps(const std::vector<Presented>& log, size_t& from,
+                                  const window::DumpedState& state, bool out) {
+  std::vector<int> missing;
+  int next = 1;
+  for (const SeenStep& step : FadeStepsSeen(log, from, state, out)) {
+    for (; next < step.Step; ++next) missing.push_back(next);
+    next = step.Step + 1;
+  }
+  for (; next <= PaletteOf(state).Largest; ++next) missing.push_back(next);
   return missing;
 }
 

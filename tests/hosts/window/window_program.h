@@ -128,6 +128,16 @@ std::vector<Presented> ParsePresents(const std::string& reply);
 // which is left at the fade's last step found.
 std::vector<int> MissingFadeSteps(const std::vector<Presented>& log, size_t& from,
                                   const window::DumpedState& state, bool out);
+// The level of the state's 16 colours after step k of such a fade.
+uint32_t LevelAtStep(const window::DumpedState& state, int k, bool out);
+// The steps of such a fade that the log holds, in order, each with the PC's frame its picture
+// was taken at; `from` as for MissingFadeSteps.
+struct SeenStep {
+  int Step;
+  uint64_t Frame;
+};
+std::vector<SeenStep> FadeStepsSeen(const std::vector<Presented>& log, size_t& from,
+                                    const window::DumpedState& state, bool out);
 
 // The 16 colours of a dumped state: the sum of their components as the window shows them (a
 // picture's level in the log of presents), and their largest DAC component.
