@@ -104,8 +104,9 @@ void Report(benchmark::State& state, const Use& use, double seconds, bool fades 
 constexpr double kTwoFadesSeconds = 2 * 64 / 70.087;
 
 // A fade's span on the PC's clock and on the host's. With the fades' first and last visible
-// steps 62 frames apart (the largest component, 63, less one), on time is 62 frames and 885 ms;
-// a frame more wherever the program missed a retrace.
+// steps 62 frames apart (the largest component, 63, less one), on time is 62 frames and 885 ms,
+// give or take one (a step's picture goes out in its frame or at the start of the next); a frame
+// more wherever the program missed a retrace.
 void ReportSpan(benchmark::State& state, const windowtest::FadeSpan& span, const char* name) {
   if (!span.Found) return;
   state.counters[std::string(name) + "_frames"] = static_cast<double>(span.Frames);
@@ -201,7 +202,7 @@ void BM_TwoFades(benchmark::State& state, const char* renderer) {
   WindowCpu(state, Page::Fades, renderer);
 }
 // On OpenGL with presenting held to the display's vertical sync and not: the PC keeps its time
-// either way, each fade 62 frames from its first visible step to its last.
+// either way, each fade 62 frames (give or take one) from its first visible step to its last.
 void BM_TwoFadesVsync(benchmark::State& state, const char* vsync) {
   WindowCpu(state, Page::Fades, "opengl", vsync);
 }
