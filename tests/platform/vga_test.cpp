@@ -127,14 +127,17 @@ TEST(StatusPortTest, APollThatSleptUntilAnEdgeSeesItThoughItsHostWakesLate) {
       in_retrace = retrace;
     }
     EXPECT_EQ(retraces, 20);
-    pc::DisableInterrupts();
-    int rises = 0;
-    for (bool blank = true; rises < 10;) {
-      const bool now_blank = pc::PortIn(0x3DA) & 1;
-      rises += now_blank && !blank;
-      blank = now_blank;
+    // From the middle of drawn lines, with interrupts off: the third read sleeps until the next
+    // horizontal retrace, a few microseconds long, and sees it.
+    for (int line : {10, 200, 398}) {
+      host.AdvanceTo((pc::FrameNumber() + 1) * pc::kFrameMicros +
+                     pc::kFrameMicros * line / pc::kLinesPerFrame + 10);
+      pc::DisableInterrupts();
+      int reads = 1;
+      while (!(pc::PortIn(0x3DA) & 1) && reads < 100) ++reads;
+      pc::EnableInterrupts();
+      EXPECT_EQ(reads, 3) << "line " << line;
     }
-    pc::EnableInterrupts();
   }
 }
 
