@@ -199,6 +199,7 @@ String DateStamp() {
 
 void WriteReport(uint8_t position) {
   pc::AssignFile(ReportFile, "VEQ.APP");
+  pc::LabelFile(ReportFile, PositionName(position), Record.Handle.view());
   pc::RewriteFile(ReportFile);
   pc::CheckIo();
 

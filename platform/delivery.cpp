@@ -30,19 +30,6 @@ bool IsSafe(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The rest of line number (from 1) of the report after prefix, or the whole line where it does
-// not begin with prefix.
-std::string_view LineAfter(std::string_view report, int number, std::string_view prefix) {
-  for (int line = 1; line < number; ++line) {
-    size_t end = report.find('\n');
-    if (end == std::string_view::npos) return {};
-    report.remove_prefix(end + 1);
-  }
-  report = report.substr(0, report.find_first_of("\r\n"));
-  if (report.substr(0, prefix.size()) == prefix) report.remove_prefix(prefix.size());
-  return report;
-}
-
 bool KernelRandom(uint64_t& bits) {
 #if defined(__EMSCRIPTEN__)
   (void)bits;
@@ -83,6 +70,17 @@ void SetMode(int fd, const char* folder) {
   if (!HasDefaultAcl(folder)) fchmod(fd, kReportMode);
 }
 
+int WriteWhole(int fd, const uint8_t* text, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 size_t SafeNamePart(std::string_view text, char* out, size_t size) {
@@ -107,22 +105,26 @@ size_t SafeNamePart(std::string_view text, char* out, size_t size) {
   return n;
 }
 
-void DeliveryName(std::string_view report, std::time_t when, const char* suffix, char* out,
-                  size_t size) {
-  char position[kDeliveryPartSize + 1], handle[kDeliveryPartSize + 1];
-  SafeNamePart(LineAfter(report, 1, "-- VeQ Application for "), position, sizeof position);
-  SafeNamePart(LineAfter(report, 5, "Handle: "), handle, sizeof handle);
-  std::tm utc{};
-  gmtime_r(&when, &utc);
-  std::snprintf(out, size, "%04d%02d%02dT%02d%02d%02dZ-%s-%s-%s.app", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, position, handle,
-                suffix);
+DeliveryLabel LabelDelivery(std::string_view position, std::string_view handle,
+                            const char* extension) {
+  DeliveryLabel label;
+  SafeNamePart(position, label.Position, sizeof label.Position);
+  SafeNamePart(handle, label.Handle, sizeof label.Handle);
+  label.Extension = extension;
+  return label;
 }
 
-namespace {
+void DeliveryName(const DeliveryLabel& label, std::time_t when, const char* suffix, char* out,
+                  size_t size) {
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  std::snprintf(out, size, "%04d%02d%02dT%02d%02d%02dZ-%s-%s-%s%s", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, label.Position,
+                label.Handle, suffix, label.Extension);
+}
 
-// A new file in the folder for the report: its descriptor, or -1 with errno set. Without a name
-// where the file system has such files; else a hidden one, its path in the machine's record.
+// Without a name where the file system has such files; else a hidden one, its path in the
+// machine's record.
 int OpenDelivery(const char* folder) {
   char* temp_name = detail::M().File.TempName;
   int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, kReportMode);
@@ -140,27 +142,16 @@ int OpenDelivery(const char* folder) {
   return fd;
 }
 
-int WriteWhole(int fd, const uint8_t* text, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, text, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : ENOSPC;
-    text += n;
-    length -= static_cast<size_t>(n);
-  }
-  return fsync(fd) == 0 ? 0 : errno;
-}
-
-// Links the written file under a name made from the report, another name after a clash.
-int Link(int fd, const char* folder, std::string_view report) {
+// Another name after a clash.
+int LinkDelivery(int fd, const char* folder, const DeliveryLabel& label, char* name, size_t size) {
   const char* temp_name = detail::M().File.TempName;
   int dir = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return errno;
   int error = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
-    char suffix[kSuffixSize], name[kDeliveryNameSize];
+    char suffix[kSuffixSize];
     RandomSuffix(suffix);
-    DeliveryName(report, std::time(nullptr), suffix, name, sizeof name);
+    DeliveryName(label, std::time(nullptr), suffix, name, size);
     // link(2) never replaces a file: a name that is taken fails, and another is tried.
     if (temp_name[0])
       error = linkat(AT_FDCWD, temp_name, dir, name, 0) == 0 ? 0 : errno;
@@ -171,21 +162,23 @@ int Link(int fd, const char* folder, std::string_view report) {
   return error;
 }
 
-}  // namespace
-
-detail::StoreResult DeliverText(const char* folder, const uint8_t* text, size_t length) {
-  const int fd = OpenDelivery(folder);
-  if (fd < 0) return {errno, "cannot create"};
-  detail::StoreResult result{WriteWhole(fd, text, length), "cannot write"};
-  if (result.Error == 0) {
-    const std::string_view report(reinterpret_cast<const char*>(text), length);
-    result = {Link(fd, folder, report), "cannot deliver"};
-  }
+void EndDelivery(int fd) {
   close(fd);
   // The hidden temporary file goes, linked or not; a file without a name goes with its close.
   char* temp_name = detail::M().File.TempName;
   if (temp_name[0]) unlink(temp_name);
   temp_name[0] = 0;
+}
+
+detail::StoreResult DeliverText(const char* folder, const DeliveryLabel& label, const uint8_t* text,
+                                size_t length) {
+  const int fd = OpenDelivery(folder);
+  if (fd < 0) return {errno, "cannot create"};
+  detail::StoreResult result{WriteWhole(fd, text, length), "cannot write"};
+  char name[kDeliveryNameSize];
+  if (result.Error == 0)
+    result = {LinkDelivery(fd, folder, label, name, sizeof name), "cannot deliver"};
+  EndDelivery(fd);
   return result;
 }
 

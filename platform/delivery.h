@@ -5,10 +5,10 @@
 // The report is written to a file without a name in the folder (O_TMPFILE; where the file system
 // has none, a hidden temporary file) and linked into place under its name only when complete, so
 // the folder never holds a part of a report, whatever ends the run. The name is made by the
-// program, never by the applicant: the time (UTC), the position and the handle as the report's
-// first and fifth lines give them, each cut down to letters, digits and dashes, and a random
-// suffix. A new file is readable by its owner and group only (0640), or as the folder's default
-// ACL says.
+// program, never by the applicant: the time (UTC), the position and the handle that the code
+// which made the file hands down, each cut down to letters, digits and dashes, a random suffix
+// and the kind of file (.app, .zip). The bytes delivered are never read here. A new file is
+// readable by its owner and group only (0640), or as the folder's default ACL says.
 #pragma once
 
 #include <cstddef>
@@ -29,15 +29,35 @@ inline constexpr size_t kDeliveryNameSize = 96;
 // start or the end, at most kDeliveryPartSize characters; "none" when nothing is left.
 size_t SafeNamePart(std::string_view text, char* out, size_t size);
 
-// The name of a report delivered at when (UTC) with this suffix:
-// 20260615T143000Z-ANSi-Artist-Pixel-Moth-k3x9q2ab.app. The position and the handle come from
-// the report's text (its first and fifth lines).
-void DeliveryName(std::string_view report, std::time_t when, const char* suffix, char* out,
+// What a delivery is named by: the position and the handle, each already a SafeNamePart, and
+// the kind of file (".app", ".zip").
+struct DeliveryLabel {
+  char Position[kDeliveryPartSize + 1] = "none";
+  char Handle[kDeliveryPartSize + 1] = "none";
+  const char* Extension = ".app";
+};
+
+// The label of a delivery of position and handle (any text: cut down here) as a file of this kind.
+DeliveryLabel LabelDelivery(std::string_view position, std::string_view handle,
+                            const char* extension);
+
+// The name of a delivery made at when (UTC) with this suffix:
+// 20260615T143000Z-ANSi-Artist-Pixel-Moth-k3x9q2ab.app.
+void DeliveryName(const DeliveryLabel& label, std::time_t when, const char* suffix, char* out,
                   size_t size);
 
-// Delivers the whole report into the folder under a new name, never replacing a file there:
-// written to a file without a name (or a hidden temporary one, named in the machine's record
-// for the signal handlers), flushed to disk, then linked into place.
-detail::StoreResult DeliverText(const char* folder, const uint8_t* text, size_t length);
+// A delivery in steps, for what arrives in pieces: a new file in the folder without a name (or
+// a hidden temporary one, named in the machine's record for the signal handlers, which
+// DiscardUnfinishedFile removes), its descriptor or -1 with errno set; the bytes written to it
+// by the caller and flushed; then LinkDelivery puts it into place under a new name, never
+// replacing a file there (0, the name in name; or the errno); EndDelivery closes it and removes
+// the hidden name, linked or not.
+int OpenDelivery(const char* folder);
+int LinkDelivery(int fd, const char* folder, const DeliveryLabel& label, char* name, size_t size);
+void EndDelivery(int fd);
+
+// Delivers the whole text into the folder in those steps, flushed to disk before it is linked.
+detail::StoreResult DeliverText(const char* folder, const DeliveryLabel& label, const uint8_t* text,
+                                size_t length);
 
 }  // namespace pc

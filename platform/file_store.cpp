@@ -242,18 +242,21 @@ StoreResult StoreText(const char* path, const uint8_t* text, size_t length) {
   return {create_error, "cannot create"};
 }
 
-bool KeepText(const uint8_t* text, size_t length, char* kept, size_t kept_size) {
+bool KeepText(const char* name, const uint8_t* text, size_t length, char* kept, size_t kept_size) {
   const char* folders[] = {std::getenv("HOME"), std::getenv("TMPDIR"), "/tmp"};
+  const char* dot = std::strrchr(name, '.');
+  const int stem = dot ? static_cast<int>(dot - name) : static_cast<int>(std::strlen(name));
+  const char* extension = name + stem;
   for (const char* folder : folders) {
     if (!folder || !*folder) continue;
     for (int attempt = 0; attempt < 2; ++attempt) {
       int fd;
       if (attempt == 0) {
-        std::snprintf(kept, kept_size, "%s/VEQ.APP", folder);
+        std::snprintf(kept, kept_size, "%s/%s", folder, name);
         fd = open(kept, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       } else {
-        std::snprintf(kept, kept_size, "%s/VEQ-XXXXXX.APP", folder);
-        fd = mkstemps(kept, 4);
+        std::snprintf(kept, kept_size, "%s/%.*s-XXXXXX%s", folder, stem, name, extension);
+        fd = mkstemps(kept, static_cast<int>(std::strlen(extension)));
       }
       if (fd < 0) continue;
       int error = WriteAndSync(fd, text, length);

@@ -33,8 +33,9 @@ StoreResult StoreText(const char* path, const uint8_t* text, size_t length);
 int LinkNameless(int fd, int dir, const char* name);
 
 // Writes the text to a new file only the user may read, in the home folder or else the
-// temporary folder, named VEQ.APP where no such file is there, else VEQ-XXXXXX.APP; nothing is
-// overwritten. The name goes to kept; false (kept empty) when no such file could be written.
-bool KeepText(const uint8_t* text, size_t length, char* kept, size_t kept_size);
+// temporary folder, named name (the file's own, VEQ.APP say) where no such file is there, else
+// with six random characters before its extension (VEQ-XXXXXX.APP); nothing is overwritten. The
+// path goes to kept; false (kept empty) when no such file could be written.
+bool KeepText(const char* name, const uint8_t* text, size_t length, char* kept, size_t kept_size);
 
 }  // namespace pc::detail

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/delivery.h"
 #include "platform/file_store.h"
 #include "platform/machine_state.h"
 
@@ -67,7 +66,7 @@ void Put(TextFile& file, std::string_view bytes) {
 // report says where.
 void KeepElsewhere(const TextFile& file) {
   char kept[kFilePathSize + 32];
-  if (!detail::KeepText(file.Text, file.Length, kept, sizeof kept)) return;
+  if (!detail::KeepText(file.Name, file.Text, file.Length, kept, sizeof kept)) return;
   detail::FileState& s = detail::M().File;
   const size_t used = std::strlen(s.Message);
   std::snprintf(s.Message + used, sizeof s.Message - used, "; the report is kept in %s", kept);
@@ -91,6 +90,7 @@ void NoteCompleted(const TextFile& file) {
 void AssignFile(TextFile& file, std::string_view name) {
   file.Open = false;
   file.Length = 0;
+  file.Label = {};
   size_t n = std::min(name.size(), sizeof file.Name - 1);
   std::memcpy(file.Name, name.data(), n);
   file.Name[n] = 0;
@@ -101,6 +101,10 @@ void AssignFile(TextFile& file, std::string_view name) {
   } else {
     std::snprintf(file.Path, sizeof file.Path, "%s", file.Name);
   }
+}
+
+void LabelFile(TextFile& file, std::string_view position, std::string_view handle) {
+  file.Label = LabelDelivery(position, handle, ".app");
 }
 
 void RewriteFile(TextFile& file) {
@@ -136,8 +140,9 @@ void CloseFile(TextFile& file) {
   // Into the delivery folder where the machine has one: under a new name, which the applicant
   // is not told.
   const char* folder = detail::M().Config.DeliverTo;
-  const detail::StoreResult stored = folder ? DeliverText(folder, file.Text, file.Length)
-                                            : detail::StoreText(file.Path, file.Text, file.Length);
+  const detail::StoreResult stored = folder
+                                         ? DeliverText(folder, file.Label, file.Text, file.Length)
+                                         : detail::StoreText(file.Path, file.Text, file.Length);
   if (stored.Error == 0) {
     if (folder)
       detail::M().File.Delivered = true;

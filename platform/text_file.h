@@ -10,14 +10,16 @@
 // folder), which the error report names.
 //
 // Where the machine delivers its reports into a folder (platform/delivery.h), the report goes
-// there instead, under a new name; a delivery that fails keeps no copy elsewhere, and its error
-// report names the folder (for the operator, not the applicant).
+// there instead, under a new name made from the label that the code writing it gave the file
+// (the text itself is never read here); a delivery that fails keeps no copy elsewhere, and its
+// error report names the folder (for the operator, not the applicant).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/buffer_sizes.h"
+#include "platform/delivery.h"
 #include "platform/short_string.h"
 
 namespace pc {
@@ -25,12 +27,16 @@ namespace pc {
 struct TextFile {
   char Name[80] = {};             // the name bound by AssignFile ("VEQ.APP")
   char Path[kFilePathSize] = {};  // where it is: Name within the machine's directory
+  DeliveryLabel Label;            // what a delivery of it is named by
   bool Open = false;              // rewritten and not yet closed
   uint16_t Length = 0;
   uint8_t Text[kTextFileCapacity] = {};
 };
 
 void AssignFile(TextFile& file, std::string_view name);
+// The position and the handle a delivery of the file is named by (a report's, as its writer
+// knows them); "none" for each until they are given.
+void LabelFile(TextFile& file, std::string_view position, std::string_view handle);
 void RewriteFile(TextFile& file);
 void WriteText(TextFile& file, std::string_view text);
 template <int N>

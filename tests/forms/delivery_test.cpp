@@ -230,16 +230,27 @@ TEST(SafeNamePartTest, KeepsLettersAndDigitsAndJoinsTheRestIntoDashes) {
   }
 }
 
-// The name's time is UTC, its parts come from the report's first and fifth lines.
-TEST(DeliveryNameTest, TimePositionHandleAndSuffix) {
-  const std::string report = CrLfLines(ApplicationCases()[6].Report);
+// The name's time is UTC; its parts are the label's, cut down, and its end the label's kind.
+TEST(DeliveryNameTest, TimePositionHandleSuffixAndKind) {
   char name[pc::kDeliveryNameSize];
-  pc::DeliveryName(report, 771690645, "abcdefgh", name, sizeof name);  // 1994-06-15 14:30:45
-  EXPECT_EQ(std::string(name).substr(0, 27), "19940615T143045Z-Dist-Site-");
-  char handle[pc::kDeliveryPartSize + 1];
-  pc::SafeNamePart(ApplicationCases()[6].Answers[0], handle, sizeof handle);
-  EXPECT_EQ(std::string(name),
-            "19940615T143045Z-Dist-Site-" + std::string(handle) + "-abcdefgh.app");
+  pc::DeliveryName(pc::LabelDelivery("Dist. Site", "../Zero Cool", ".zip"), 771690645, "abcdefgh",
+                   name, sizeof name);  // 1994-06-15 14:30:45
+  EXPECT_STREQ(name, "19940615T143045Z-Dist-Site-Zero-Cool-abcdefgh.zip");
+}
+
+// The folder is given bytes and a label: what the bytes say never names the file.
+TEST(DeliveryNameTest, TheBytesNeverNameTheFile) {
+  Folder folder;
+  const std::string report = CrLfLines(ApplicationCases()[0].Report);
+  const pc::DeliveryLabel label = pc::LabelDelivery("Coder", "Acid Burn", ".app");
+  const pc::detail::StoreResult done = pc::DeliverText(
+      folder.Path().c_str(), label, reinterpret_cast<const uint8_t*>(report.data()), report.size());
+  ASSERT_EQ(done.Error, 0) << done.Doing;
+  const std::vector<std::string> names = NamesIn(folder.Path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(names[0], std::regex(NamePattern("Coder", "Acid-Burn"))))
+      << names[0];
+  EXPECT_EQ(ReadWholeFile(fs::path(folder.Path()) / names[0]), report);
 }
 
 }  // namespace
