@@ -1,5 +1,6 @@
 // The report file VEQ.APP: a header with the position and the date, the general answers, the
-// position's own answers and a footer, one CR LF line after the other.
+// position's own answers and a footer, one CR LF line after the other. A report received from
+// elsewhere is read back against the same lines.
 #include "forms/report.h"
 
 #include "forms/application_record.h"
@@ -219,4 +220,128 @@ void WriteReport(uint8_t position) {
 
   pc::CloseFile(ReportFile);
   pc::CheckIo();
+}
+
+namespace {
+
+// The lines of a received report, each ended by CR LF.
+struct LineReader {
+  std::string_view Rest;
+  bool Next(std::string_view& line) {
+    const size_t end = Rest.find("\r\n");
+    if (end == std::string_view::npos) return false;
+    line = Rest.substr(0, end);
+    Rest.remove_prefix(end + 2);
+    return line.find_first_of("\r\n") == std::string_view::npos;
+  }
+};
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsAnswerText(std::string_view text) {
+  if (text.size() > static_cast<size_t>(String80::capacity())) return false;
+  for (char c : text)
+    if (c < 32 || c > 126) return false;
+  return true;
+}
+
+// Plain decimal as WriteNumber writes an int16_t the record can hold: no sign, no leading zero.
+bool IsAnswerNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5 || (text.size() > 1 && text[0] == '0')) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= INT16_MAX;
+}
+
+bool IsAnswer(const ReportPart& part, std::string_view value) {
+  if (part.Text) return IsAnswerText(value);
+  if (part.Flag) return value == "Yes" || value == "No";
+  if (part.Number) return IsAnswerNumber(value);
+  return value.empty();
+}
+
+// Whether line is the parts written one after the other. An answer followed by another part may
+// hold that part's label itself, so every place the label is found is tried.
+bool MatchLine(const ReportPart* parts, int count, std::string_view line) {
+  if (!StartsWith(line, parts[0].Label)) return false;
+  line.remove_prefix(std::string_view(parts[0].Label).size());
+  if (count == 1) return IsAnswer(parts[0], line);
+  const std::string_view next = parts[1].Label;
+  for (size_t at = line.find(next); at != std::string_view::npos; at = line.find(next, at + 1)) {
+    if (IsAnswer(parts[0], line.substr(0, at)) && MatchLine(parts + 1, count - 1, line.substr(at)))
+      return true;
+  }
+  return false;
+}
+
+bool ReadSection(LineReader& lines, const ReportSection& section) {
+  for (uint8_t first = 0; first < section.Count;) {
+    uint8_t last = first;
+    while (section.Parts[last].LineGoesOn && last + 1 < section.Count) ++last;
+    std::string_view line;
+    if (!lines.Next(line) || !MatchLine(section.Parts + first, last - first + 1, line))
+      return false;
+    first = static_cast<uint8_t>(last + 1);
+  }
+  return true;
+}
+
+// Takes one of names and the blank after it from the start of text.
+template <size_t N>
+bool TakeName(std::string_view& text, const char* const (&names)[N]) {
+  for (const char* name : names) {
+    const size_t length = std::string_view(name).size();
+    if (StartsWith(text, name) && text.substr(length, 1) == " ") {
+      text.remove_prefix(length + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+// "Wednesday June 15, 1994" as DateStamp makes it: a day of 1 to 31 and a year of four digits,
+// neither with a leading zero.
+bool IsDateStamp(std::string_view text) {
+  if (!TakeName(text, DayNames) || !TakeName(text, MonthNames)) return false;
+  const size_t comma = text.find(", ");
+  if (comma == std::string_view::npos) return false;
+  const std::string_view day = text.substr(0, comma), year = text.substr(comma + 2);
+  return IsAnswerNumber(day) && day.size() <= 2 && (day.size() == 1 || day <= "31") && day != "0" &&
+         year.size() == 4 && IsAnswerNumber(year);
+}
+
+}  // namespace
+
+bool ReadReport(std::string_view text, ReportFacts& facts) {
+  facts = {};
+  if (text.size() > sizeof ReportFile.Text) return false;  // more than a report file can hold
+  LineReader lines{text};
+  std::string_view line;
+  if (!lines.Next(line) || !StartsWith(line, "-- VeQ Application for ")) return false;
+  line.remove_prefix(23);
+  uint8_t position = PositionAnsiArtist;
+  while (position < PositionQuit && line != PositionName(position)) ++position;
+  if (position == PositionQuit) return false;
+  if (!lines.Next(line) || !StartsWith(line, "-- ") || !IsDateStamp(line.substr(3))) return false;
+  const LineReader general = lines;
+  if (!ReadSection(lines, SectionOf(kGeneralSection))) return false;
+  std::string_view handle;
+  LineReader again = general;
+  for (int n = 0; n < 3; ++n) again.Next(handle);  // the empty line, the heading, the handle
+  handle.remove_prefix(std::string_view("Handle: ").size());
+  const std::string_view name = PositionName(position);
+  if (!lines.Next(line) || line.size() != name.size() + 11 || !StartsWith(line, "[- ") ||
+      line.substr(3, name.size()) != name || line.substr(3 + name.size()) != " Info -]")
+    return false;
+  if (!ReadSection(lines, kPositionSections[position - 1]) ||
+      !ReadSection(lines, SectionOf(kFooter)) || !lines.Rest.empty())
+    return false;
+  facts.Position = position;
+  facts.Handle = handle;
+  return true;
 }

@@ -184,4 +184,96 @@ TEST(PositionNameTest, NamesTheEightButtons) {
   for (uint8_t p = 1; p <= 8; ++p) EXPECT_STREQ(PositionName(p), names[p - 1]);
 }
 
+// A report is read back as one WriteReport writes: every position's, with its position and handle.
+TEST(ReadReportTest, EveryReportTheProgramWritesIsOne) {
+  for (const forms_test::ApplicationCase& c : forms_test::ApplicationCases()) {
+    SCOPED_TRACE(c.Name);
+    const std::string report = CrLfLines(c.Report);
+    ReportFacts facts;
+    ASSERT_TRUE(ReadReport(report, facts));
+    EXPECT_EQ(facts.Position, c.Position);
+    EXPECT_EQ(facts.Handle, c.Report[4].substr(8));
+  }
+}
+
+// Answers at their bounds, and answers that hold the label written after them, are read back.
+TEST_F(ReportTest, AnswersAtTheirBoundsAndHoldingLabelsAreReadBack) {
+  host_.SetDate({2099, 12, 31, 4});
+  ApplicationRecordType& r = ApplicationRecord;
+  r.Handle = std::string_view(std::string(80, '~'));
+  r.City = "A  State: B";
+  r.State = "  Zip Code: ";
+  r.ZipCode = "  State: ";
+  r.PhoneNumber = "  Data Number: 1";
+  r.Users = 32767;
+  r.LdUsers = 0;
+  r.Specialties = std::string_view(std::string(80, ' '));
+  for (uint8_t position = PositionAnsiArtist; position < PositionQuit; ++position) {
+    SCOPED_TRACE(PositionName(position));
+    WriteReport(position);
+    ReportFacts facts;
+    EXPECT_TRUE(ReadReport(Report(), facts));
+    EXPECT_EQ(facts.Position, position);
+    EXPECT_EQ(facts.Handle, std::string(80, '~'));
+  }
+}
+
+// What the program could never have written is not a report: each line of the worked example
+// changed as no run of the program changes it.
+TEST(ReadReportTest, WhatTheProgramCouldNotHaveWrittenIsRefused) {
+  const std::vector<std::string> good = WorkedExample();
+  struct Change {
+    const char* What;
+    size_t Line;
+    std::string Text;
+  };
+  const Change kChanges[] = {
+      {"a position of no button", 0, "-- VeQ Application for Hacker"},
+      {"QUiT", 0, "-- VeQ Application for QUiT"},
+      {"another header", 0, "VeQ Application for ANSi Artist"},
+      {"a day of no month", 1, "-- Wednesday June 32, 1994"},
+      {"a day with a zero", 1, "-- Wednesday June 05, 1994"},
+      {"no weekday", 1, "-- June 15, 1994"},
+      {"a two-digit year", 1, "-- Wednesday June 15, 94"},
+      {"a line where the empty one is", 2, "x"},
+      {"another heading", 3, "[- User Info -]"},
+      {"an answer of 81 characters", 4, "Handle: " + std::string(81, 'x')},
+      {"an escape in an answer", 5, "Real Name: \x1b[2J"},
+      {"a byte beyond ASCII", 5, "Real Name: Caf\xc3\xa9"},
+      {"a missing label", 6, "City: Springfield  State: IL"},
+      {"a number with a sign", 8, "Years BBSing: -4"},
+      {"a number with a leading zero", 8, "Years BBSing: 04"},
+      {"a number the record cannot hold", 8, "Years BBSing: 32768"},
+      {"no number", 8, "Years BBSing: "},
+      {"the section of another position", 19, "[- Coder Info -]"},
+      {"a flag neither Yes nor No", 23, "Animations: Maybe"},
+      {"a flag in lower case", 23, "Animations: yes"},
+      {"another footer", 27, " -*- VeQ ANSi/VGA DESiGN '95 -*-"},
+  };
+  ReportFacts facts;
+  ASSERT_TRUE(ReadReport(CrLfLines(good), facts));
+  for (const Change& c : kChanges) {
+    std::vector<std::string> lines = good;
+    lines[c.Line] = c.Text;
+    EXPECT_FALSE(ReadReport(CrLfLines(lines), facts)) << c.What;
+  }
+  std::vector<std::string> shorter = good;
+  shorter.pop_back();
+  EXPECT_FALSE(ReadReport(CrLfLines(shorter), facts)) << "no last line";
+  std::vector<std::string> longer = good;
+  longer.push_back("");
+  EXPECT_FALSE(ReadReport(CrLfLines(longer), facts)) << "a line after the last";
+  std::string text = CrLfLines(good);
+  EXPECT_FALSE(ReadReport(text.substr(0, text.size() - 2), facts)) << "no line end at the end";
+  EXPECT_FALSE(ReadReport(text + "x", facts)) << "bytes after the last line end";
+  std::string bare_lf = text;
+  bare_lf.erase(bare_lf.find("\r\n"), 1);
+  EXPECT_FALSE(ReadReport(bare_lf, facts)) << "a line ended by LF alone";
+  std::string lone_cr = text;
+  lone_cr.insert(lone_cr.find("Sam"), "\r");
+  EXPECT_FALSE(ReadReport(lone_cr, facts)) << "a CR within a line";
+  EXPECT_FALSE(ReadReport("", facts)) << "nothing";
+  EXPECT_FALSE(ReadReport(std::string(9000, 'x'), facts)) << "more than a report can hold";
+}
+
 }  // namespace
