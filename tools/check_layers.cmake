@@ -17,7 +17,8 @@ set(rules
   "hosts/pixels|platform hosts/pixels"
   "hosts/window|platform hosts/pixels hosts/window"
   "hosts/web|platform hosts/pixels hosts/web"
-  "programs|${system} hosts/terminal hosts/window hosts/web programs")
+  "hosts/receiver|platform hosts/receiver"
+  "programs|${system} hosts/terminal hosts/window hosts/web hosts/receiver programs")
 set(faults)
 foreach(rule ${rules})
   string(REPLACE "|" ";" parts "${rule}")
