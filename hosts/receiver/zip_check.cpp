@@ -124,21 +124,33 @@ ZipVerdict CheckEntries(zip_t* zip, uint64_t limit, ReportReader read_report) {
   return verdict;
 }
 
+// The zip on a descriptor of its own, which libzip owns and closes; nullptr with error set.
+zip_t* OpenZip(int fd, int flags, int& error) {
+  error = ZIP_ER_READ;
+  const int own = dup(fd);
+  if (own < 0) return nullptr;
+  zip_t* zip = lseek(own, 0, SEEK_SET) == 0 ? zip_fdopen(own, ZIP_RDONLY | flags, &error) : nullptr;
+  if (!zip) close(own);
+  return zip;
+}
+
 }  // namespace
 
 ZipVerdict CheckZip(int fd, uint64_t limit, ReportReader read_report) {
-  // libzip owns the descriptor it is given and closes it.
-  const int own = dup(fd);
-  if (own < 0 || lseek(own, 0, SEEK_SET) != 0) {
-    if (own >= 0) close(own);
-    return Refuse("the receiver cannot read the body back");
-  }
   int error = 0;
-  zip_t* zip = zip_fdopen(own, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  if (!zip) {
-    close(own);
-    return Refuse("the body is not a zip file");
+  zip_t* zip = OpenZip(fd, ZIP_CHECKCONS, error);
+  if (!zip && (error == ZIP_ER_INCONS || error == ZIP_ER_EXISTS)) {
+    // Its headers disagree, or a name is there twice: the checks below say which, where they
+    // can; anything else is damage.
+    zip = OpenZip(fd, 0, error);
+    if (!zip) return Refuse("the zip is damaged");
+    const ZipVerdict verdict = CheckEntries(zip, limit, read_report);
+    zip_discard(zip);
+    return verdict.Good ? Refuse("the zip is damaged") : verdict;
   }
+  if (!zip)
+    return Refuse(error == ZIP_ER_READ ? "the receiver cannot read the application back"
+                                       : "the body is not a zip file");
   const ZipVerdict verdict = CheckEntries(zip, limit, read_report);
   zip_discard(zip);
   return verdict;

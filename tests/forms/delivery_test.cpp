@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <zip.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -52,8 +53,9 @@ class Umask {
   mode_t saved_;
 };
 
-std::string NamePattern(const std::string& position, const std::string& handle) {
-  return "[0-9]{8}T[0-9]{6}Z-" + position + "-" + handle + "-[a-z2-7]{8}\\.app";
+std::string NamePattern(const std::string& position, const std::string& handle,
+                        const std::string& kind = "app") {
+  return "[0-9]{8}T[0-9]{6}Z-" + position + "-" + handle + "-[a-z2-7]{8}\\." + kind;
 }
 
 mode_t ModeOf(const fs::path& path) {
@@ -251,6 +253,50 @@ TEST(DeliveryNameTest, TheBytesNeverNameTheFile) {
   EXPECT_TRUE(std::regex_match(names[0], std::regex(NamePattern("Coder", "Acid-Burn"))))
       << names[0];
   EXPECT_EQ(ReadWholeFile(fs::path(folder.Path()) / names[0]), report);
+}
+
+// A zip of VEQ.APP holding report and one work, made by libzip at path.
+void MakeApplicationZip(const std::string& path, const std::string& report) {
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr) << error;
+  static const char kWork[] = "\x1b[1mLOGO";
+  zip_source_t* text = zip_source_buffer(zip, report.data(), report.size(), 0);
+  zip_source_t* work = zip_source_buffer(zip, kWork, sizeof kWork - 1, 0);
+  ASSERT_GE(zip_file_add(zip, "VEQ.APP", text, 0), 0);
+  ASSERT_GE(zip_file_add(zip, "logo.ans", work, 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+// The board's delivery and the web's, of the same application, lie side by side in one folder
+// under one naming: time, position, handle, suffix; the report as .app, the zip as .zip.
+TEST(DeliveryWebTest, TheBoardAndTheWebShareOneFolderAndOneNaming) {
+  Folder folder, work;
+  const ApplicationCase& c = ApplicationCases()[2];
+  headless::Session s(VeqMain, {.Date = c.Date, .DeliverTo = folder.Path().c_str()});
+  ASSERT_NO_FATAL_FAILURE(MakeApplication(s, c.Position, c.Answers));
+  EXPECT_EQ(FinishRun(s), 0);
+  ASSERT_EQ(NamesIn(folder.Path()).size(), 1u);
+  const std::string board = NamesIn(folder.Path())[0];
+  const std::string zip = work.Path() + "/application.zip";
+  ASSERT_NO_FATAL_FAILURE(MakeApplicationZip(zip, ReadWholeFile(fs::path(folder.Path()) / board)));
+  const std::string command =
+      "env -i GATEWAY_INTERFACE=CGI/1.1 REQUEST_METHOD=POST CONTENT_TYPE=application/zip "
+      "CONTENT_LENGTH=" +
+      std::to_string(fs::file_size(zip)) + " VEQAPP_DELIVER=" + folder.Path() +
+      " " VEQAPP_RECEIVE_PATH " < " + zip + " > " + work.Path() + "/answer 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(ReadWholeFile(fs::path(work.Path()) / "answer").find("Status: 201"), std::string::npos);
+  std::vector<std::string> names = NamesIn(folder.Path());
+  ASSERT_EQ(names.size(), 2u);
+  std::erase(names, board);
+  ASSERT_EQ(names.size(), 1u);
+  char handle[pc::kDeliveryPartSize + 1];
+  pc::SafeNamePart(c.Answers[0], handle, sizeof handle);
+  EXPECT_TRUE(std::regex_match(board, std::regex(NamePattern("Coder", handle)))) << board;
+  const std::string web = names[0];
+  EXPECT_TRUE(std::regex_match(web, std::regex(NamePattern("Coder", handle, "zip")))) << web;
+  EXPECT_EQ(ReadWholeFile(fs::path(folder.Path()) / web), ReadWholeFile(zip));
 }
 
 }  // namespace
