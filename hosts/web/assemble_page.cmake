@@ -3,7 +3,8 @@
 # one file, SINGLE.
 get_filename_component(module_dir ${MODULE} DIRECTORY)
 file(MAKE_DIRECTORY ${OUT})
-file(COPY ${PAGE}/index.html ${PAGE}/page.js ${PAGE}/screen_reading.js ${PAGE}/page.css ${MODULE}
+file(COPY ${PAGE}/index.html ${PAGE}/page.js ${PAGE}/screen_reading.js ${PAGE}/send.js
+          ${PAGE}/page.css ${MODULE}
           ${module_dir}/veqapp.wasm DESTINATION ${OUT})
 file(COPY_FILE ${ICON} ${OUT}/favicon.png)
 
@@ -63,4 +64,7 @@ string(REPLACE "<script src=\"screen_reading.js\"></script>" "<script>\n${readin
                html "${html}")
 string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${page_js}</script>" html
                "${html}")
+# The page as one file has no receiver: it only downloads, and loads nothing beside itself.
+string(REPLACE "<script src=\"fflate.js\"></script>\n<script src=\"send.js\"></script>\n" ""
+               html "${html}")
 file(WRITE ${SINGLE} "${html}")
