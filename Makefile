@@ -2,12 +2,13 @@
 # they install what is missing, configure, build, and run the program or the tests.
 
 # What building and running needs; `make run` installs only these.
-RUN_PACKAGES := cmake g++ make pkg-config console-data zlib1g-dev libsdl2-dev libx11-dev
+RUN_PACKAGES := cmake g++ make pkg-config console-data zlib1g-dev libsdl2-dev libx11-dev libzip-dev
 # What the tests, the benchmarks and the checks add; `make test` installs these too.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev xvfb xauth openbox libxtst-dev clang \
                  libclang-rt-14-dev clang-format groff-base mandoc desktop-file-utils dpkg-dev file \
                  lintian emscripten nodejs chromium chromium-driver python3-selenium dialog \
-                 openssh-server openssh-client inetutils-telnetd telnet systemd
+                 openssh-server openssh-client inetutils-telnetd telnet systemd \
+                 nginx-light fcgiwrap
 # What a desktop's machine usually has that changes how the window tests run: D-Bus's launcher
 # of a session bus under X (CI runs the window tests again with it, `make deps-desktop`).
 DESKTOP_PACKAGES := dbus-x11

@@ -45,14 +45,16 @@ TEST_F(Installed, HoldsExactlyTheProgramsAndTheirFiles) {
   for (const std::string& file : ExpectedFiles()) {
     struct stat st {};
     ASSERT_EQ(stat((Usr() / file).c_str(), &st), 0) << file;
-    // Programs (and the board account's login shell) are executable, the rest only readable.
-    const bool program = file.rfind("bin/", 0) == 0 || file.rfind("libexec/", 0) == 0;
+    // Programs (the board account's login shell and the CGI program too) are executable, the
+    // rest only readable.
+    const bool program = file.rfind("bin/", 0) == 0 || file.rfind("libexec/", 0) == 0 ||
+                         file.rfind("lib/cgi-bin/", 0) == 0;
     mode_t expected = program ? 0755 : 0644;
     EXPECT_EQ(st.st_mode & 07777, expected) << file;
   }
   // The manual pages as installed: compressed, rendering without a warning.
   for (const std::string& file : ExpectedFiles()) {
-    if (file.find("/man1/") == std::string::npos) continue;
+    if (file.find("/man") == std::string::npos) continue;
     Finished lint = RunShell("gzip -dc " + (Usr() / file).string() + " | groff -man -ww -z");
     EXPECT_EQ(lint.ExitCode, 0) << file;
     EXPECT_EQ(lint.Out, "") << file;

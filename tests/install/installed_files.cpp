@@ -9,6 +9,9 @@ namespace install_test {
 std::vector<std::string> ExpectedFiles() {
   std::vector<std::string> files = {
       "bin/veqapp",
+      "lib/cgi-bin/veqapp-receive",
+      "lib/systemd/system/veqapp-receive.service",
+      "lib/systemd/system/veqapp-receive.socket",
       "lib/systemd/system/veqapp-telnet.socket",
       "lib/systemd/system/veqapp-telnet@.service",
       "lib/sysusers.d/veqapp.conf",
@@ -17,6 +20,9 @@ std::vector<std::string> ExpectedFiles() {
       "lib/tmpfiles.d/veqapp.conf",
       "share/veqapp/board/limits.conf",
       "share/veqapp/board/sshd_config.conf",
+      "share/veqapp/web/lighttpd.conf",
+      "share/veqapp/web/nginx.conf",
+      "share/man/man8/veqapp-receive.8.gz",
       "share/man/man7/veqapp-board.7.gz",
       "share/doc/veqapp/README.md",
       "share/doc/veqapp/changelog.gz",

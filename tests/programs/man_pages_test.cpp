@@ -23,6 +23,7 @@ TEST(ManPages, RenderWithoutWarnings) {
   std::vector<std::string> pages;
   for (const auto& [name, path] : BuiltPrograms()) pages.push_back(ManPage(name));
   pages.push_back(std::string(VEQ_MAN_DIR) + "/veqapp-board.7");
+  pages.push_back(std::string(VEQ_MAN_DIR) + "/veqapp-receive.8");
   for (const std::string& page : pages) {
     for (std::string lint : {"groff -man -ww -z ", "mandoc -T lint -W style "}) {
       Finished run = RunShell(lint + page);

@@ -47,6 +47,11 @@
     failure.textContent = 'Not sent: ' + reason + '.';
   }
 
+  // The keyboard stays with the program while it runs, unless it is in the bar already.
+  function focus(element) {
+    if (veqapp.state !== 'running' || bar.contains(document.activeElement)) element.focus();
+  }
+
   function size(bytes) {
     if (bytes < 1024) return bytes + ' bytes';
     if (bytes < 1024 * 1024) return Math.round(bytes / 1024) + ' KB';
@@ -80,7 +85,7 @@
         works.splice(i, 1);
         showList();
         say(file.name + ' will not be sent.');
-        sendButton.focus();
+        focus(sendButton);
       }));
     });
     const open = state === 'offered';
@@ -189,7 +194,7 @@
       fail(answer.reason);
       retry.hidden = false;
       sendButton.hidden = true;
-      retry.focus();
+      focus(retry);
       veqapp.dispatchEvent(new CustomEvent('sendfailed', { detail: answer.reason }));
     }
   }
