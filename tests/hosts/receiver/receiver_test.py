@@ -10,7 +10,9 @@ to gigabytes (stated or not), a body past the limit, cut short or too slow, anot
 type, no length, no folder. Each request writes one log line, and neither the answer nor the log
 tells the folder's path. Fifty senders at once make fifty files.
 
-Usage: receiver_test.py <veqapp-receive>
+fcgiwrap's socket and service, filled in as installed, are as systemd-analyze verify reads them.
+
+Usage: receiver_test.py <veqapp-receive> <packaging/web> <the manual page, gzipped>
 Prints "N passed, N failed"; the exit status is 1 when anything failed.
 """
 import io
@@ -29,7 +31,7 @@ import traceback
 import warnings
 import zipfile
 
-RECEIVE = sys.argv[1]
+RECEIVE, SETUP, MAN_PAGE = sys.argv[1:4]
 # The worked example's report, as the program writes it.
 REPORT = "".join(line + "\r\n" for line in [
     "-- VeQ Application for ANSi Artist", "-- Wednesday June 15, 1994", "",
@@ -278,6 +280,30 @@ def test_the_command_line():
     expect(out.returncode == 0 and "VEQAPP_DELIVER" in out.stdout, out)
     out = subprocess.run([RECEIVE, "--nonsense"], capture_output=True, text=True, env={})
     expect(out.returncode == 2 and "--help" in out.stderr, out)
+
+
+def test_the_units_as_systemd_reads_them(folder):
+    if not os.access("/usr/bin/systemd-analyze", os.X_OK):
+        print("  (systemd-analyze is not installed: Debian's systemd)")
+        return
+    filled = {"VEQ_RECEIVE_SOCKET": "/run/veqapp-receive.socket", "VEQ_BOARD_USER": "veqapp",
+              "VEQ_BOARD_FOLDER": "/var/lib/veqapp/applications"}
+    units = []
+    for unit in ("veqapp-receive.socket", "veqapp-receive.service"):
+        with open(os.path.join(SETUP, unit + ".in")) as f:
+            text = f.read()
+        for name, value in filled.items():
+            text = text.replace(f"@{name}@", value)
+        expect("@" not in text, f"{unit} filled in")
+        units.append(os.path.join(folder.path, unit))
+        with open(units[-1], "w") as f:
+            f.write(text)
+    # The units' manual page where man finds it, as it is once installed.
+    os.makedirs(os.path.join(folder.path, "man", "man8"))
+    shutil.copy(MAN_PAGE, os.path.join(folder.path, "man", "man8"))
+    run = subprocess.run(["systemd-analyze", "verify", *units], capture_output=True, text=True,
+                         env={**os.environ, "MANPATH": os.path.join(folder.path, "man") + ":"})
+    expect(run.returncode == 0 and run.stdout + run.stderr == "", run.stdout + run.stderr)
 
 
 def main():
