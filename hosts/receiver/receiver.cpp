@@ -23,7 +23,10 @@ namespace {
 struct Answer {
   int Status;
   const char* Reason;  // the one line of an error; "" for 201
+  int Error = 0;       // for the log: the errno behind a 503
 };
+
+constexpr const char* kFolderRefuses = "the delivery folder cannot take the application now";
 
 const char* StatusText(int status) {
   switch (status) {
@@ -136,11 +139,11 @@ Answer Stream(int fd, uint64_t length, uint64_t deadline) {
     const ssize_t n = read(STDIN_FILENO, g_chunk, want);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return {400, "the application ended before its stated length"};
-    if (WriteAll(fd, g_chunk, static_cast<size_t>(n)) != 0)
-      return {503, "the delivery folder cannot take the application now"};
+    if (const int error = WriteAll(fd, g_chunk, static_cast<size_t>(n)))
+      return {503, kFolderRefuses, error};
     left -= static_cast<uint64_t>(n);
   }
-  if (fsync(fd) != 0) return {503, "the delivery folder cannot take the application now"};
+  if (fsync(fd) != 0) return {503, kFolderRefuses, errno};
   return {201, ""};
 }
 
@@ -148,7 +151,7 @@ Answer Deliver(const Settings& s, uint64_t length, ReportReader read_report, cha
                size_t name_size) {
   const uint64_t deadline = NowMillis() + s.TimeoutSeconds * 1000;
   const int fd = pc::OpenDelivery(s.Folder);
-  if (fd < 0) return {503, "the delivery folder cannot take the application now"};
+  if (fd < 0) return {503, kFolderRefuses, errno};
   Answer answer = Stream(fd, length, deadline);
   if (answer.Status == 201) {
     const ZipVerdict verdict = CheckZip(fd, s.Limit, read_report);
@@ -156,8 +159,8 @@ Answer Deliver(const Settings& s, uint64_t length, ReportReader read_report, cha
       answer = {422, verdict.Reason};
     } else {
       const pc::DeliveryLabel label = pc::LabelDelivery(verdict.Position, verdict.Handle, ".zip");
-      if (pc::LinkDelivery(fd, s.Folder, label, name, name_size) != 0)
-        answer = {503, "the delivery folder cannot take the application now"};
+      if (const int error = pc::LinkDelivery(fd, s.Folder, label, name, name_size))
+        answer = {503, kFolderRefuses, error};
     }
   }
   pc::EndDelivery(fd);
@@ -187,15 +190,14 @@ void OnSignal(int signal_number) {
 }
 
 // A log field without spaces or control characters (the client's address as the server gave it).
-void PrintField(const char* text) {
-  if (!text || !*text) {
-    std::fputc('-', stderr);
-    return;
+void CopyField(const char* text, char* out, size_t size) {
+  size_t n = 0;
+  for (; text && text[n] && n + 1 < size; ++n) {
+    const unsigned char c = static_cast<unsigned char>(text[n]);
+    out[n] = c > 32 && c < 127 ? static_cast<char>(c) : '?';
   }
-  for (size_t i = 0; text[i] && i < 64; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::fputc(c > 32 && c < 127 ? c : '?', stderr);
-  }
+  if (n == 0 && size > 1) out[n++] = '-';
+  out[n] = 0;
 }
 
 }  // namespace
@@ -209,10 +211,11 @@ int Receive(ReportReader read_report) {
   Answer answer = Handle(settings, read_report, name, sizeof name, length);
   char too_large[80];
   if (answer.Status == 413) {
+    // In MiB where the limit is a whole number of them, else in bytes.
+    const bool mib = settings.Limit % (1u << 20) == 0;
     std::snprintf(too_large, sizeof too_large, "the application is larger than %llu %s",
-                  static_cast<unsigned long long>(
-                      settings.Limit % (1u << 20) == 0 ? settings.Limit >> 20 : settings.Limit),
-                  settings.Limit % (1u << 20) == 0 ? "MiB" : "bytes");
+                  static_cast<unsigned long long>(mib ? settings.Limit >> 20 : settings.Limit),
+                  mib ? "MiB" : "bytes");
     answer.Reason = too_large;
   }
   std::printf("Status: %d %s\r\n", answer.Status, StatusText(answer.Status));
@@ -226,12 +229,18 @@ int Receive(ReportReader read_report) {
   std::fflush(stdout);
   // The web server's log: the status, the client, the length, and the name or the reason (the
   // settings' fault, for the operator, where that is the reason).
-  std::fprintf(stderr, "veqapp-receive: %d ", answer.Status);
-  PrintField(std::getenv("REMOTE_ADDR"));
-  std::fprintf(stderr, " %llu %s\n", static_cast<unsigned long long>(length),
-               answer.Status == 201                     ? name
-               : settings.Fault && answer.Status == 503 ? settings.Fault
-                                                        : answer.Reason);
+  // One write, so that the web server logs it as one line.
+  char client[64], error[80] = "";
+  CopyField(std::getenv("REMOTE_ADDR"), client, sizeof client);
+  if (answer.Error) std::snprintf(error, sizeof error, " (%s)", std::strerror(answer.Error));
+  char line[512];
+  std::snprintf(line, sizeof line, "veqapp-receive: %d %s %llu %s%s\n", answer.Status, client,
+                static_cast<unsigned long long>(length),
+                answer.Status == 201                     ? name
+                : settings.Fault && answer.Status == 503 ? settings.Fault
+                                                         : answer.Reason,
+                error);
+  (void)!write(STDERR_FILENO, line, std::strlen(line));
   return 0;
 }
 
