@@ -20,6 +20,9 @@ namespace {
 
 constexpr ApplicationRecordType& Record = ApplicationRecord;
 
+// The first line, before the position's name.
+constexpr std::string_view kHeader = "-- VeQ Application for ";
+
 // One part of a report line: its label, then the answer it names (none for a literal line).
 // A line ends after its last part.
 struct ReportPart {
@@ -204,7 +207,7 @@ void WriteReport(uint8_t position) {
   pc::RewriteFile(ReportFile);
   pc::CheckIo();
 
-  pc::WriteText(ReportFile, "-- VeQ Application for ");
+  pc::WriteText(ReportFile, kHeader);
   pc::WriteText(ReportFile, PositionName(position));
   EndLine();
   pc::WriteText(ReportFile, "-- ");
@@ -322,8 +325,8 @@ bool ReadReport(std::string_view text, ReportFacts& facts) {
   if (text.size() > sizeof ReportFile.Text) return false;  // more than a report file can hold
   LineReader lines{text};
   std::string_view line;
-  if (!lines.Next(line) || !StartsWith(line, "-- VeQ Application for ")) return false;
-  line.remove_prefix(23);
+  if (!lines.Next(line) || !StartsWith(line, kHeader)) return false;
+  line.remove_prefix(kHeader.size());
   uint8_t position = PositionAnsiArtist;
   while (position < PositionQuit && line != PositionName(position)) ++position;
   if (position == PositionQuit) return false;
