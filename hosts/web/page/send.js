@@ -90,7 +90,6 @@
     });
     const open = state === 'offered';
     picker.disabled = !open;
-    bar.classList.toggle('open', open);
     sendButton.hidden = state === 'sent';
     sendButton.disabled = !open;
     retry.hidden = true;
