@@ -10,6 +10,7 @@
 
 #include <strings.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,9 @@ bool ParseCount(const char* text, bool suffix, uint64_t& value) {
     value = value * 10 + static_cast<uint64_t>(*text - '0');
   }
   if (digits == 0) return false;
+  if (suffix && (*text == 'K' || *text == 'k' || *text == 'M' || *text == 'm') &&
+      value > (UINT64_MAX >> 20))
+    return false;
   if (suffix && (*text == 'K' || *text == 'k')) {
     value <<= 10;
     ++text;
@@ -95,8 +99,8 @@ Settings ReadSettings() {
     s.Fault = "VEQAPP_DELIVER is not a folder";
   }
   if (const char* limit = std::getenv("VEQAPP_RECEIVE_LIMIT")) {
-    if (!ParseCount(limit, true, s.Limit) || s.Limit == 0)
-      s.Fault = "VEQAPP_RECEIVE_LIMIT is not a size";
+    if (!ParseCount(limit, true, s.Limit) || s.Limit == 0 || s.Limit > kMaxLimit)
+      s.Fault = "VEQAPP_RECEIVE_LIMIT is not a size of 1 byte to 4 GiB";
   }
   if (const char* timeout = std::getenv("VEQAPP_RECEIVE_TIMEOUT")) {
     if (!ParseCount(timeout, false, s.TimeoutSeconds) || s.TimeoutSeconds == 0 ||

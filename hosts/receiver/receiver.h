@@ -11,7 +11,8 @@
 //
 // The operator's settings, from the environment the web server gives the program:
 //   VEQAPP_DELIVER          the delivery folder, an absolute path (required)
-//   VEQAPP_RECEIVE_LIMIT    the largest body in bytes, or with K or M for KiB or MiB (32M)
+//   VEQAPP_RECEIVE_LIMIT    the largest body in bytes, or with K or M for KiB or MiB (32M; 4 GiB
+//                           at most)
 //   VEQAPP_RECEIVE_TIMEOUT  seconds the whole body may take to arrive (60)
 #pragma once
 
@@ -20,6 +21,7 @@
 namespace receiver {
 
 inline constexpr uint64_t kDefaultLimit = 32u << 20;
+inline constexpr uint64_t kMaxLimit = uint64_t{4} << 30;  // the most an operator may set
 inline constexpr int kDefaultTimeoutSeconds = 60;
 
 // Answers the one request of the CGI environment, standard input and standard output; the

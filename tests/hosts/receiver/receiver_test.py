@@ -214,6 +214,8 @@ REFUSED = [
     ("no folder", lambda: application(), {"no folder": True}, 503, "not set up"),
     ("a limit that is no size", lambda: application(), {"VEQAPP_RECEIVE_LIMIT": "lots"}, 503,
      "not set up"),
+    ("a limit past 4 GiB", lambda: application(), {"VEQAPP_RECEIVE_LIMIT": "99999999999999999M"},
+     503, "not set up"),
 ]
 
 
