@@ -24,19 +24,9 @@ RUNS = 30
 
 def application():
     """The worked example's report and 5 MB of works, zipped as the page zips them."""
-    sys.path.insert(0, HELPERS)
-    report = "".join(line + "\r\n" for line in [
-        "-- VeQ Application for ANSi Artist", "-- Wednesday June 15, 1994", "",
-        "[- General User Info -]", "Handle: Pixel Moth", "Real Name: Sam Sample",
-        "City: Springfield  State: IL  Zip Code: 12345",
-        "Phone Number: 555-555-0147  Data Number: 555-555-0148", "Years BBSing: 4",
-        "Best time to call: Evenings after 8 pm", "Current Affils: None",
-        "Past Affils: Two small groups", "3 Vouchers: Alpha One", "            Beta Two",
-        "            Gamma Three", "3 Boards: First Board", "          Second Board",
-        "          Third Board", "", "[- ANSi Artist Info -]", "Years Drawing: 3",
-        "Programs Used: Text paint programs", "Specialties: Logos and fonts", "Animations: Yes",
-        "1OO+ Line Ansis: No", "Rated Ability: 7", "", " -*- VeQ ANSi/VGA DESiGN '94 -*-",
-        "VeQApplicationGeneratorV1.21"]).encode()
+    with open(os.path.join(HELPERS, "..", "..", "forms", "fuzz", "corpus", "worked_example.app"),
+              "rb") as f:
+        report = f.read()
     shades = random.Random(1994)
     art = bytes(shades.choice(b" \xb0\xb1\xb2\xdb\xdc\xdf") for _ in range(1 << 20))
     works = {"photo.jpg": os.urandom(9 << 19), "logo.ans": art}
@@ -71,6 +61,7 @@ def receiver_figures(body, folder):
 
 def page_figures(work, report, works):
     """ms from Send to "Sent as" for the application in the page, a few times."""
+    sys.path.insert(0, HELPERS)
     sys.argv = [sys.argv[0], *sys.argv[4:10], RECEIVE, sys.argv[10]]
     import browser_test as bt
     import chromium

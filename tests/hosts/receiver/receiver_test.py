@@ -13,6 +13,7 @@ tells the folder's path. Fifty senders at once make fifty files.
 fcgiwrap's socket and service, filled in as installed, are as systemd-analyze verify reads them.
 
 Usage: receiver_test.py <veqapp-receive> <packaging/web> <the manual page, gzipped>
+                        <a report as the program writes it>
 Prints "N passed, N failed"; the exit status is 1 when anything failed.
 """
 import io
@@ -31,20 +32,10 @@ import traceback
 import warnings
 import zipfile
 
-RECEIVE, SETUP, MAN_PAGE = sys.argv[1:4]
+RECEIVE, SETUP, MAN_PAGE, REPORT_FILE = sys.argv[1:5]
 # The worked example's report, as the program writes it.
-REPORT = "".join(line + "\r\n" for line in [
-    "-- VeQ Application for ANSi Artist", "-- Wednesday June 15, 1994", "",
-    "[- General User Info -]", "Handle: Pixel Moth", "Real Name: Sam Sample",
-    "City: Springfield  State: IL  Zip Code: 12345",
-    "Phone Number: 555-555-0147  Data Number: 555-555-0148", "Years BBSing: 4",
-    "Best time to call: Evenings after 8 pm", "Current Affils: None",
-    "Past Affils: Two small groups", "3 Vouchers: Alpha One", "            Beta Two",
-    "            Gamma Three", "3 Boards: First Board", "          Second Board",
-    "          Third Board", "", "[- ANSi Artist Info -]", "Years Drawing: 3",
-    "Programs Used: Text paint programs", "Specialties: Logos and fonts", "Animations: Yes",
-    "1OO+ Line Ansis: No", "Rated Ability: 7", "", " -*- VeQ ANSi/VGA DESiGN '94 -*-",
-    "VeQApplicationGeneratorV1.21"]).encode()
+with open(REPORT_FILE, "rb") as f:
+    REPORT = f.read()
 NAME = re.compile(r"^[0-9]{8}T[0-9]{6}Z-ANSi-Artist-Pixel-Moth-[a-z2-7]{8}\.zip$")
 
 
