@@ -234,9 +234,4 @@
     e.preventDefault();
     addWorks(e.dataTransfer.files);
   });
-
-  // The screen above leaves the bar its room.
-  new ResizeObserver(() => {
-    document.documentElement.style.setProperty('--send', (bar.hidden ? 0 : bar.offsetHeight) + 'px');
-  }).observe(bar);
 })();
