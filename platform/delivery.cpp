@@ -110,7 +110,7 @@ DeliveryLabel LabelDelivery(std::string_view position, std::string_view handle,
   DeliveryLabel label;
   SafeNamePart(position, label.Position, sizeof label.Position);
   SafeNamePart(handle, label.Handle, sizeof label.Handle);
-  label.Extension = extension;
+  std::snprintf(label.Extension, sizeof label.Extension, "%s", extension);
   return label;
 }
 

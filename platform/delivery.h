@@ -30,11 +30,12 @@ inline constexpr size_t kDeliveryNameSize = 96;
 size_t SafeNamePart(std::string_view text, char* out, size_t size);
 
 // What a delivery is named by: the position and the handle, each already a SafeNamePart, and
-// the kind of file (".app", ".zip").
+// the kind of file (".app", ".zip"). Characters alone, without padding, as the machine's records
+// that hold it are compared byte for byte.
 struct DeliveryLabel {
   char Position[kDeliveryPartSize + 1] = "none";
   char Handle[kDeliveryPartSize + 1] = "none";
-  const char* Extension = ".app";
+  char Extension[8] = ".app";
 };
 
 // The label of a delivery of position and handle (any text: cut down here) as a file of this kind.
