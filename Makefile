@@ -100,7 +100,7 @@ sanitize: deps-test
 
 # Every benchmark runs, one after the other; a failing one fails the target at the end.
 bench: build-tests
-	failed=; for b in build/bench/*_bench; do [ -x $$b ] || continue; $$b || failed="$$failed $$b"; done; \
+	failed=; for b in $$(find build/bench -name "*_bench" -type f -perm -u+x | sort); do $$b || failed="$$failed $$b"; done; \
 	if [ -n "$$failed" ]; then echo "failed:$$failed"; exit 1; fi
 
 # The release build (no tests) installed under PREFIX (DESTDIR is honoured); `make uninstall`

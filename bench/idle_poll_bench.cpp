@@ -97,5 +97,3 @@ void BM_FadeWaits(benchmark::State& state) {
 BENCHMARK(BM_FadeWaits)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
-// The clocks the benchmarks of real programs read: wall time, and the CPU time a process of
-// theirs has used.
+// The clocks the benchmarks of real programs read: wall time, the CPU time a process of theirs
+// has used, and how often it chose to wait.
 #pragma once
 
 #include <sys/types.h>
@@ -17,50 +17,51 @@ inline double NowSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The first and third figures of the scheduler statistics of all the process's threads
-// (/proc/PID/schedstat is its main thread's alone): nanoseconds on a CPU, and times put on one.
-inline void ThreadStatistics(pid_t pid, double& on_cpu_ns, double& runs) {
-  on_cpu_ns = runs = 0;
-  std::error_code gone;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
-    std::ifstream in(task.path() / "schedstat");
-    double ns = 0, waiting = 0, n = 0;
-    in >> ns >> waiting >> n;
-    on_cpu_ns += ns;
-    runs += n;
-  }
+// Nanoseconds a thread (/proc/PID/task/TID) has been on a CPU: the first figure of its
+// scheduler statistics.
+inline double TaskCpuNs(const std::filesystem::path& task) {
+  std::ifstream in(task / "schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns;
+}
+
+// Times a thread has given up its CPU of its own accord (a wait, a sleep, a blocking read):
+// its wake-ups. The switches forced on it when another thread wanted the CPU (preemptions, as
+// often as the machine is loaded) are not its own and are not counted.
+inline double TaskWakeUps(const std::filesystem::path& task) {
+  std::ifstream in(task / "status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stod(line.substr(24));
+  return 0;
 }
 
 // CPU time the process's threads have used, in seconds.
 inline double CpuSeconds(pid_t pid) {
-  double ns = 0, runs = 0;
-  ThreadStatistics(pid, ns, runs);
+  double ns = 0;
+  std::error_code gone;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, gone))
+    ns += TaskCpuNs(task.path());
   return ns * 1e-9;
 }
 
-// Times the process's thread of this name (as /proc/PID/task/TID/comm gives it) has been put on
-// a CPU: its wake-ups.
-inline double ThreadWakeUps(pid_t pid, const std::string& name) {
+// The wake-ups of the process's threads (all of them, or the one of this name, as
+// /proc/PID/task/TID/comm gives it).
+inline double WakeUps(pid_t pid, const std::string& thread_name = "") {
+  double wake_ups = 0;
   std::error_code gone;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
-    std::string comm;
-    std::getline(std::ifstream(task.path() / "comm"), comm);
-    if (comm != name) continue;
-    std::ifstream in(task.path() / "schedstat");
-    double ns = 0, waiting = 0, runs = 0;
-    in >> ns >> waiting >> runs;
-    return runs;
+    if (!thread_name.empty()) {
+      std::string comm;
+      std::getline(std::ifstream(task.path() / "comm"), comm);
+      if (comm != thread_name) continue;
+    }
+    wake_ups += TaskWakeUps(task.path());
   }
-  return 0;
-}
-
-// Times the process's threads have been put on a CPU: its wake-ups.
-inline double WakeUps(pid_t pid) {
-  double ns = 0, runs = 0;
-  ThreadStatistics(pid, ns, runs);
-  return runs;
+  return wake_ups;
 }
 
 }  // namespace bench

@@ -123,5 +123,3 @@ void BM_FiftyCallers(benchmark::State& state) {
 BENCHMARK(BM_FiftyCallers)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 // Figures of a whole session of veqapp in a pseudo-terminal read back by libvterm, beside dialog
 // in the same harness:
-//   - wake-ups a second at rest on each page that waits for input (the times the process was
-//     put on a CPU, from /proc/PID/schedstat), and the same for dialog --menu and --form;
+//   - wake-ups a second at rest on each page that waits for input (the times the process gave
+//     up its CPU of its own accord), and the same for dialog --menu and --form;
 //   - peak memory (VmHWM) of the whole session, and of dialog --form;
 //   - heap allocations from the title page to the end, counted by a preloaded counter;
 //   - bytes written for a keystroke in a field and for a change of form page, in 24-bit, 256
@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/process_clock.h"
 #include "tests/forms/application_cases.h"
 #include "tests/forms/application_driver.h"
 #include "tests/hosts/terminal/pty_terminal.h"
@@ -29,14 +30,6 @@ constexpr const char* kEnter = "\r";
 constexpr const char* kDown = "\x1b[B";
 constexpr int kRestMs = 3000;
 
-// Times the process has been put on a CPU (the third figure of its scheduler statistics).
-double Runs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double on_cpu = 0, waiting = 0, runs = 0;
-  in >> on_cpu >> waiting >> runs;
-  return runs;
-}
-
 // A line of /proc/PID/status in kB (VmHWM, VmRSS).
 double StatusKb(pid_t pid, const std::string& key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -50,9 +43,9 @@ double StatusKb(pid_t pid, const std::string& key) {
 // Wake-ups a second while the program is left alone for a while, its output read all along.
 double WakeUpsAtRest(PtyTerminal& t) {
   t.WaitQuiet(500);
-  const double before = Runs(t.Pid());
+  const double before = bench::WakeUps(t.Pid());
   t.Pump(kRestMs);
-  return (Runs(t.Pid()) - before) * 1000.0 / kRestMs;
+  return (bench::WakeUps(t.Pid()) - before) * 1000.0 / kRestMs;
 }
 
 bool Shows(PtyTerminal& t, const std::string& text) {
@@ -148,7 +141,11 @@ void WholeSession(benchmark::State& state) {
     }
     const double thanks = WakeUpsAtRest(t);
     SendUntilTaken(t, kEnter);
-    t.WaitQuiet(1500);
+    if (!Shows(t, "VeQ HQ")) {
+      state.SkipWithError("the board page did not come");
+      return;
+    }
+    const double board = WakeUpsAtRest(t);
     const double hwm = StatusKb(t.Pid(), "VmHWM");
     const uint64_t allocations = counter.Count() - start_up;
     SendUntilTaken(t, " ");
@@ -159,6 +156,7 @@ void WholeSession(benchmark::State& state) {
     state.counters["wakeups_per_s_position_menu"] = rest[3];
     state.counters["wakeups_per_s_field"] = rest[4];
     state.counters["wakeups_per_s_thank_you"] = thanks;
+    state.counters["wakeups_per_s_board_page"] = board;
     state.counters["peak_kB"] = hwm;
     state.counters["allocations_after_start_up"] = static_cast<double>(allocations);
   }
@@ -259,5 +257,3 @@ void FormBytes(benchmark::State& state) {
 BENCHMARK(FormBytes)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

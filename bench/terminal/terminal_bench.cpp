@@ -4,22 +4,22 @@
 //   - bytes written for a main-menu highlight change (veqapp's first one and its later ones
 //     apart), and the smallest output that redraws the cells whose look changes (a blank's
 //     foreground and a full block's background do not show);
-//   - bytes written for one step of a fade, in 24-bit, 256 and 16 colours and in the terminal's
+//   - bytes written for one step of a fade (veqapp's, a step of the About page's fade out, each
+//     one the main menu in lowered colours), in 24-bit, 256 and 16 colours and in the terminal's
 //     palette (in 256 colours and in 24-bit);
 //   - bytes of a whole session in each mode: the start to the main menu, a fade step, a
 //     keystroke;
 //   - bytes for a highlight change and for a keystroke in a field, in 25 rows and in a view of
 //     24;
-//   - the fade's real duration on the terminal host, from the fader's call (its first wait for
-//     a retrace included), and how often the host woke in each frame of it.
+//   - the fades' real duration on veqapp, seen from outside, and how often it chose to wait in
+//     each display frame of them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program_start.h"
 #include "bench/process_clock.h"
@@ -161,6 +161,80 @@ void HighlightBytesVeqapp(PtyTerminal& t, double& first, double& later) {
   later = (sizes[1] + sizes[2] + sizes[3]) / 3;
 }
 
+// The About page's transition as veqapp writes it, read from the key that opens the page until
+// the program is quiet: the output read a millisecond at a time and cut into frames where it
+// pauses (a frame's bytes come at once, frames a display frame apart), when each came, and the
+// first frame after which the terminal shows the About page: the frames before it are the
+// fade out's steps (the main menu in lowered colours, nothing else), the fade in's after it.
+struct Written {
+  double At;     // when its first bytes came, in seconds after the key
+  double Until;  // when its last bytes came
+  size_t Bytes;
+};
+struct Transition {
+  std::vector<Written> Frames;
+  size_t PageFrame = 0;  // the frame that drew the About page
+  double WakeUps = 0;    // veqapp's, from the key to its last frame
+  bool Ok = false;
+
+  size_t FadeOutBytes() const {
+    size_t total = 0;
+    for (size_t i = 0; i < PageFrame; ++i) total += Frames[i].Bytes;
+    return total;
+  }
+};
+
+// A pause in the output longer than this ends a frame (a display frame is 14.3 ms).
+constexpr double kFrameGap = 0.004;
+constexpr int kFaderSteps = 64;  // a fade's steps, one a display frame
+constexpr double kFramePeriod = 1 / 70.087;
+// The fade out's last step comes at most 65 frames after the key (the key read at once, the
+// fade's first wait for the end of a retrace, its 64 steps), the fade in's first two frames
+// after that at the earliest (the page is drawn, the fade in waits for the end of a retrace):
+// a frame after this is no longer the fade out's, whether the page's text shows in it or not
+// (in 16 colours a dim text is drawn as black).
+constexpr double kFadeOutEnds = 65.5 * kFramePeriod;
+
+Transition AboutTransition(PtyTerminal& t) {
+  Transition tr;
+  t.ClearOutput();
+  const double wake_ups0 = bench::WakeUps(t.Pid()), key = NowSeconds();
+  t.Send("\r");
+  double last_bytes_at = key, wake_ups_at_last = wake_ups0;
+  uint64_t seen = t.BytesReceived();
+  bool page = false;
+  while (NowSeconds() - last_bytes_at < 0.5 && NowSeconds() - key < 20) {
+    t.Pump(1);
+    if (t.BytesReceived() == seen) continue;
+    const double now = NowSeconds() - key;
+    const size_t bytes = static_cast<size_t>(t.BytesReceived() - seen);
+    seen = t.BytesReceived();
+    if (!tr.Frames.empty() && now - tr.Frames.back().Until < kFrameGap) {
+      tr.Frames.back().Until = now;
+      tr.Frames.back().Bytes += bytes;
+    } else {
+      tr.Frames.push_back({now, now, bytes});
+    }
+    last_bytes_at = NowSeconds();
+    wake_ups_at_last = bench::WakeUps(t.Pid());
+    if (!page && (now > kFadeOutEnds ||
+                  t.Screen().find("V i s u a l   e Q u i n o x") != std::string::npos)) {
+      page = true;
+      tr.PageFrame = tr.Frames.size() - 1;
+    }
+  }
+  tr.WakeUps = wake_ups_at_last - wake_ups0;
+  tr.Ok = page;
+  return tr;
+}
+
+// Bytes of one step of a fade: the mean of the fade out's steps from the main menu that drew
+// anything (each the menu in colours lowered by one and nothing else; the About page's own
+// drawing comes after them).
+double BytesPerFadeStep(const Transition& tr) {
+  return tr.PageFrame == 0 ? 0 : static_cast<double>(tr.FadeOutBytes()) / tr.PageFrame;
+}
+
 headless::Options TerminalLike() {
   headless::Options o;
   o.Mouse = true;
@@ -242,10 +316,13 @@ void FadeStepBytes(benchmark::State& state) {
       state.SkipWithError("the main menu did not appear");
       return;
     }
-    t.ClearOutput();
-    t.Send("\r");  // About: a fade out and a fade in
-    t.WaitQuiet(500);
-    state.counters["bytes_per_step_veqapp"] = static_cast<double>(t.Output().size()) / 128.0;
+    const Transition about = AboutTransition(t);
+    if (!about.Ok) {
+      state.SkipWithError("the About page did not appear");
+      return;
+    }
+    state.counters["bytes_per_step_veqapp"] = BytesPerFadeStep(about);
+    state.counters["steps_drawn_veqapp"] = static_cast<double>(about.PageFrame);
   }
 }
 BENCHMARK(FadeStepBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -337,10 +414,13 @@ void FadeStepBytesByMode(benchmark::State& state) {
       state.SkipWithError("the main menu did not appear");
       return;
     }
-    t.ClearOutput();
-    t.Send("\r");  // About: a fade out and a fade in
-    t.WaitQuiet(500);
-    state.counters["bytes_per_step_veqapp"] = static_cast<double>(t.Output().size()) / 128.0;
+    const Transition about = AboutTransition(t);
+    if (!about.Ok) {
+      state.SkipWithError("the About page did not appear");
+      return;
+    }
+    state.counters["bytes_per_step_veqapp"] = BytesPerFadeStep(about);
+    state.counters["steps_drawn_veqapp"] = static_cast<double>(about.PageFrame);
   }
 }
 BENCHMARK(FadeStepBytesByMode)
@@ -425,14 +505,15 @@ void SessionBytesByMode(benchmark::State& state) {
       return;
     }
     state.counters["kib_title_to_main_menu"] = static_cast<double>(t.Output().size()) / 1024.0;
-    t.ClearOutput();
-    t.Send("\r");  // About: a fade out and a fade in
-    if (!t.WaitFor([&] { return t.Screen().find("About VeQ") == std::string::npos; }, 20000)) {
+    const Transition about = AboutTransition(t);
+    if (!about.Ok) {
       state.SkipWithError("the About page did not appear");
       return;
     }
-    t.WaitQuiet(500);
-    state.counters["bytes_per_fade_step"] = static_cast<double>(t.Output().size()) / 128.0;
+    state.counters["bytes_per_fade_step"] = BytesPerFadeStep(about);
+    state.counters["fade_out_steps_drawn"] = static_cast<double>(about.PageFrame);
+    state.counters["bytes_about_page_frame"] =
+        static_cast<double>(about.Frames[about.PageFrame].Bytes);
     t.Send("\x1b");  // back to the main menu, then Apply and the first position's form
     t.WaitQuiet(800);
     t.Send("\x1b[B\r");
@@ -458,42 +539,36 @@ void SessionBytesByMode(benchmark::State& state) {
 }
 BENCHMARK(SessionBytesByMode)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The About page's fades on veqapp as shipped, seen from outside: the fade out from the key to
+// its last step that changes anything, the fade in from there to its last step, in ms and in
+// display frames, and how often veqapp chose to wait in each frame of the whole. From the key,
+// the fade waits for the end of a retrace, then steps once a frame: all is black after 63 steps
+// (the brightest component is 63), 64 frames from the key. The 64th step changes nothing and is
+// not seen; the fade in then waits for the end of a retrace and steps 63 times that show: 65
+// frames.
 void FadeDuration(benchmark::State& state) {
   for (auto _ : state) {
-    char pattern[] = "/tmp/veq-fade-XXXXXX";
-    std::string directory = mkdtemp(pattern);
-    terminal_test::PtyOptions options;
-    options.Args = {"fade", directory + "/report"};
-    options.Directory = directory;
-    PtyTerminal t(VEQ_PROBE_PATH, options);
-    std::string line;
-    t.WaitFor(
-        [&] {
-          std::ifstream in(directory + "/report");
-          return static_cast<bool>(std::getline(in, line));
-        },
-        20000);
-    std::remove((directory + "/report").c_str());
-    std::remove(directory.c_str());
-    std::istringstream in(line);
-    double out_us = 0, in_us = 0, out_wakeups = 0, in_wakeups = 0;
-    in >> out_us >> in_us >> out_wakeups >> in_wakeups;
-    state.SetIterationTime((out_us + in_us) * 1e-6);
-    const double frame_ms = 1000.0 / 70.087;
-    // Each fade from its call: its first wait for the end of a retrace (a whole frame here, as
-    // the fade before it, or the palette's save, ended right after one), then 64 steps of a
-    // frame each: 65 frames, 927 ms.
-    state.counters["fade_out_ms_from_the_call"] = out_us / 1000;
-    state.counters["fade_in_ms_from_the_call"] = in_us / 1000;
-    state.counters["fade_out_frames"] = out_us / 1000 / frame_ms;
-    state.counters["fade_in_frames"] = in_us / 1000 / frame_ms;
-    // How often veqapp's host woke in each of those frames.
-    state.counters["wakeups_per_frame_fade_out"] = out_wakeups / (out_us / 1000 / frame_ms);
-    state.counters["wakeups_per_frame_fade_in"] = in_wakeups / (in_us / 1000 / frame_ms);
+    PtyTerminal t(VEQAPP_PATH);
+    if (!ToMainMenu(t)) {
+      state.SkipWithError("the main menu did not appear");
+      return;
+    }
+    const Transition about = AboutTransition(t);
+    if (!about.Ok || about.PageFrame == 0) {
+      state.SkipWithError("the About page did not appear");
+      return;
+    }
+    const double out = about.Frames[about.PageFrame - 1].Until;
+    const double whole = about.Frames.back().Until;
+    state.SetIterationTime(whole);
+    state.counters["fade_out_ms_from_the_key"] = out * 1000;
+    state.counters["fade_in_ms_after_the_fade_out"] = (whole - out) * 1000;
+    state.counters["fade_out_frames"] = out / kFramePeriod;
+    state.counters["fade_in_frames"] = (whole - out) / kFramePeriod;
+    state.counters["frames_written"] = static_cast<double>(about.Frames.size());
+    state.counters["wakeups_per_frame"] = about.WakeUps / (whole / kFramePeriod);
   }
 }
 BENCHMARK(FadeDuration)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

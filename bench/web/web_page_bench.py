@@ -6,7 +6,9 @@ with the text box; and the page's JavaScript heap after each of repeated runs th
 again".
 
 "page" is the busy time of the page's main thread, as Chromium counts it; "Chromium" the CPU of
-all of Chromium's processes, and the wake-ups their threads' context switches, read from /proc.
+all of Chromium's processes, and the wake-ups the times their threads gave up the CPU of their
+own accord (voluntary context switches, read from /proc; preemptions, as many as the machine is
+loaded, are not theirs).
 
 Usage: web_page_bench.py <page folder> <serve.py> <folder of chromium.py> [chromium chromedriver]
 """
@@ -67,7 +69,8 @@ def descendants(pid):
 
 
 def usage(pids):
-    """CPU seconds and context switches so far of each of these processes, with its threads."""
+    """CPU seconds and voluntary context switches so far of each of these processes, with its
+    threads."""
     found = {}
     for pid in pids:
         try:
@@ -77,7 +80,7 @@ def usage(pids):
             for task in os.listdir(f"/proc/{pid}/task"):
                 with open(f"/proc/{pid}/task/{task}/status") as f:
                     for line in f:
-                        if line.startswith(("voluntary_ctxt", "nonvoluntary_ctxt")):
+                        if line.startswith("voluntary_ctxt_switches:"):
                             switches += int(line.split()[1])
             found[pid] = ((int(fields[11]) + int(fields[12])) / TICKS, switches)
         except OSError:

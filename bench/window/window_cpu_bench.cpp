@@ -81,10 +81,10 @@ struct Use {
 };
 Use UseOver(pid_t pid, double seconds) {
   const double cpu0 = CpuSeconds(pid), runs0 = bench::WakeUps(pid), wall0 = NowSeconds();
-  const double program_runs0 = bench::ThreadWakeUps(pid, window::kProgramThreadName);
+  const double program_runs0 = bench::WakeUps(pid, window::kProgramThreadName);
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const double wall = NowSeconds() - wall0;
-  const double program_runs = bench::ThreadWakeUps(pid, window::kProgramThreadName) - program_runs0;
+  const double program_runs = bench::WakeUps(pid, window::kProgramThreadName) - program_runs0;
   return {100.0 * (CpuSeconds(pid) - cpu0) / wall, (bench::WakeUps(pid) - runs0) / wall,
           program_runs / wall};
 }
@@ -336,5 +336,3 @@ BENCHMARK_CAPTURE(BM_PlainSdlTwoFades, software, "software")->Iterations(1)->Use
 BENCHMARK_CAPTURE(BM_PlainSdlTwoFades, opengl, "opengl")->Iterations(1)->UseManualTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

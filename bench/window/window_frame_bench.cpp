@@ -40,5 +40,3 @@ void BM_DrawBusyFrame(benchmark::State& state) {
 BENCHMARK(BM_DrawBusyFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
