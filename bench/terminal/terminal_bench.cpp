@@ -164,8 +164,9 @@ void HighlightBytesVeqapp(PtyTerminal& t, double& first, double& later) {
 // The About page's transition as veqapp writes it, read from the key that opens the page until
 // the program is quiet: the output read a millisecond at a time and cut into frames where it
 // pauses (a frame's bytes come at once, frames a display frame apart), when each came, and the
-// first frame after which the terminal shows the About page: the frames before it are the
-// fade out's steps (the main menu in lowered colours, nothing else), the fade in's after it.
+// first frame after which the terminal shows the About page (or that comes after the fade out's
+// time): the frames before it are the fade out's steps (the main menu in lowered colours,
+// nothing else), the fade in's after it.
 struct Written {
   double At;     // when its first bytes came, in seconds after the key
   double Until;  // when its last bytes came
@@ -186,7 +187,6 @@ struct Transition {
 
 // A pause in the output longer than this ends a frame (a display frame is 14.3 ms).
 constexpr double kFrameGap = 0.004;
-constexpr int kFaderSteps = 64;  // a fade's steps, one a display frame
 constexpr double kFramePeriod = 1 / 70.087;
 // The fade out's last step comes at most 65 frames after the key (the key read at once, the
 // fade's first wait for the end of a retrace, its 64 steps), the fade in's first two frames
