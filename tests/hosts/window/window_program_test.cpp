@@ -1196,14 +1196,13 @@ TEST_F(WindowProgramTest, SevenScreensAsTheWindowShowsThem) {
     };
     program.Command("type 1");
     program.Command("key Return");
-    bool moved = false;
-    for (int i = 0; i < 50 && !moved; ++i) moved = program.Dump(s) && next(s);
-    if (!moved) {
-      program.Command("key Backspace");
+    // A field still open without its "1" refused it and gets "A"; one that shows the "1" has
+    // taken it and goes on in its own time, however loaded the machine.
+    if (!program.WaitFor(next, s, "the next field", 2000, false) && s.Char(column, row) != '1') {
       program.Command("type A");
       program.Command("key Return");
-      ASSERT_TRUE(program.WaitFor(next, s, "the next field"));
     }
+    ASSERT_TRUE(program.WaitFor(next, s, "the next field"));
   }
   ASSERT_TRUE(program.WaitFor(ShowsImage(ThanksScreen, 1900), s, "the thank-you page"));
   Save("thanks");
