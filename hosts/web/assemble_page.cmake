@@ -3,10 +3,17 @@
 # one file, SINGLE.
 get_filename_component(module_dir ${MODULE} DIRECTORY)
 file(MAKE_DIRECTORY ${OUT})
-file(COPY ${PAGE}/index.html ${PAGE}/page.js ${PAGE}/screen_reading.js ${PAGE}/send.js
-          ${PAGE}/page.css ${MODULE}
+file(COPY ${PAGE}/page.js ${PAGE}/screen_reading.js ${PAGE}/send.js ${PAGE}/page.css ${MODULE}
           ${module_dir}/veqapp.wasm DESTINATION ${OUT})
 file(COPY_FILE ${ICON} ${OUT}/favicon.png)
+# The page is told the module's size, which a compressed transfer does not give, so that it can
+# say how much of the module has come.
+file(SIZE ${module_dir}/veqapp.wasm module_bytes)
+file(READ ${PAGE}/index.html served_html)
+string(REPLACE "<script src=\"page.js\"></script>"
+               "<script src=\"page.js\" data-module-bytes=\"${module_bytes}\"></script>"
+               served_html "${served_html}")
+file(WRITE ${OUT}/index.html "${served_html}")
 
 # The bytes of a file in base64, for a data: address.
 function(base64_of path out)

@@ -683,6 +683,8 @@
   const loadingBar = document.getElementById('loading-bar');
   // The page's scripts are files beside the module, but for the page as one file.
   const scriptAddress = document.currentScript && document.currentScript.src;
+  const moduleSize =
+    Number(document.currentScript && document.currentScript.dataset.moduleBytes) || 0;
   let said = -1;
 
   function loaded(received, total) {
@@ -699,9 +701,11 @@
   function fetchModule() {
     return fetch(new URL('veqapp.wasm', scriptAddress)).then((response) => {
       if (!response.ok) throw new Error('veqapp.wasm: ' + response.status);
-      // A compressed transfer's length is not the module's.
-      const length = response.headers.get('Content-Encoding') ? 0 :
-        Number(response.headers.get('Content-Length')) || 0;
+      // The bytes read are the module's own, however it was sent: its size as the page was
+      // told it, else the transfer's length where the transfer is not compressed.
+      const length = moduleSize ||
+        (response.headers.get('Content-Encoding') ? 0 :
+          Number(response.headers.get('Content-Length')) || 0);
       if (!response.body) return response.arrayBuffer();
       const pieces = response.body.getReader();
       const got = [];
