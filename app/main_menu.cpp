@@ -4,6 +4,7 @@
 #include "app/menu_input.h"
 #include "app/position_menu.h"
 #include "app/program_exits.h"
+#include "input/key_reader.h"
 #include "mouse/mouse_handler.h"
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -25,6 +26,16 @@ constexpr const char* kHighlights[3] = {
 constexpr uint8_t kFirstItemRow = 13;
 constexpr uint16_t kFirstMouseColumn = 27, kLastMouseColumn = 51;
 constexpr uint16_t kFirstMouseRow = 12;
+
+// The position menu, and after its Esc the main menu again with Apply highlighted.
+void OpenPositionMenu() {
+  PositionMenu();
+  FadeOut();
+  HidePointer();
+  ShowMainMenu();
+  ShowPointer();
+  FadeIn();
+}
 
 bool OnItemColumns(const MouseEvent& event) {
   return event.Column >= kFirstMouseColumn && event.Column <= kLastMouseColumn;
@@ -58,7 +69,7 @@ void MenuKey() {
       if (MenuChoice == 1) {
         ShowAbout();
       } else if (MenuChoice == 2) {
-        PositionMenu();
+        OpenPositionMenu();
       } else {
         QuitProgram();
       }
@@ -84,7 +95,7 @@ void MenuMouse() {
   if (LastMouseEvent.Row == kFirstMouseRow && MenuChoice == 1) {
     ShowAbout();
   } else if (LastMouseEvent.Row == kFirstMouseRow + 1 && MenuChoice == 2) {
-    PositionMenu();
+    OpenPositionMenu();
   } else if (LastMouseEvent.Row == kFirstMouseRow + 2 && MenuChoice == 3) {
     QuitProgram();
   }

@@ -1,7 +1,7 @@
 // What the menus share: the key and the mouse event of a menu's pass, the click and the hover
 // rules, and the menus' beep.
 //
-// Layer: the program (app/ with forms/, library veq_program), on the mouse and the virtual PC.
+// Layer: the program (app/, library veq_program), on the mouse and the virtual PC.
 #pragma once
 
 #include <cstdint>

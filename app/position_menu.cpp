@@ -1,11 +1,12 @@
 // The position menu: eight buttons in a column, one for each position and one to quit. A
-// pressed button sinks for a moment and then opens its form.
+// pressed button sinks for a moment and then opens its form, after which the application is
+// finished; Esc leaves the menu.
 #include "app/position_menu.h"
 
-#include "app/main_menu.h"
 #include "app/menu_input.h"
 #include "app/program_exits.h"
 #include "forms/forms.h"
+#include "input/key_reader.h"
 #include "mouse/mouse_handler.h"
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -115,11 +116,6 @@ void PositionMenu() {
     if (pc::KeyPressed()) MenuKey();
     MenuMouse();
   } while (LastKey != 27);
-  FadeOut();
-  HidePointer();
-  ShowMainMenu();
-  ShowPointer();
-  FadeIn();
 }
 
 void PressButton() {
@@ -142,22 +138,7 @@ void PressButton() {
   WriteColored(25, r, 8, 7, "\xB1");
   WriteColored(11, static_cast<uint8_t>(r + 1), 8, 0, upper_edge);
   EndRedrawUnderPointer();
-  switch (PositionChoice) {
-    case 1:
-      AnsiArtistForm();
-    case 2:
-      VgaArtistForm();
-    case 3:
-      CoderForm();
-    case 4:
-      CourierForm();
-    case 5:
-      LiteratureForm();
-    case 6:
-      MusicianForm();
-    case 7:
-      DistSiteForm();
-    default:
-      QuitProgram();
-  }
+  if (PositionChoice == kButtons) QuitProgram();
+  RunForm(PositionChoice);
+  FinishApplication();
 }

@@ -1,11 +1,10 @@
-// The two ways the program ends, and the keyboard flush.
+// The two ways the program ends.
 #include "app/program_exits.h"
 
 #include "input/cursor.h"
 #include "input/key_reader.h"
 #include "mouse/mouse_handler.h"
 #include "platform/console.h"
-#include "platform/registers.h"
 #include "screen/palette_fader.h"
 #include "screen/screen_images.h"
 #include "screen/screen_writer.h"
@@ -16,13 +15,6 @@ constexpr const char* kQuitCredit =
     "VeQ Application Generator - thanks for dropping by, see you on the boards!";
 
 }  // namespace
-
-void FlushKeyboard() {
-  pc::Registers regs;
-  regs.ax = 0x0C06;
-  regs.SetDL(0xFF);
-  pc::Int21(regs);
-}
 
 void QuitProgram() {
   if (MousePresent()) MouseShutdown();

@@ -1,11 +1,11 @@
 // The seven application forms: the shared opening, the glowing prompts, the two general pages
 // asked in every form, and the way a form runs through its pages to the report.
-#include "app/program_exits.h"
 #include "forms/application_record.h"
 #include "forms/form_page.h"
 #include "forms/forms.h"
 #include "forms/report.h"
 #include "input/cursor.h"
+#include "input/key_reader.h"
 #include "input/typed_fields.h"
 #include "mouse/mouse_handler.h"
 #include "platform/console.h"
@@ -83,7 +83,9 @@ void NewPage(uint8_t position) {
   WriteTitle(position);
 }
 
-[[noreturn]] void RunForm(uint8_t position) {
+}  // namespace
+
+void RunForm(uint8_t position) {
   // The forms take no mouse events; inside the fields the key reader watches the mouse itself.
   if (MousePresent()) MouseShutdown();
   ResetApplication();
@@ -98,10 +100,7 @@ void NewPage(uint8_t position) {
   NewPage(position);
   AskPage(PositionPage(position), false);
   WriteReport(position);
-  FinishApplication();
 }
-
-}  // namespace
 
 void GlowPrompt(int16_t col, int16_t row, const String& text) {
   constexpr uint8_t kGlow[] = {1, 9, 3, 11};
@@ -123,26 +122,4 @@ void AskPage(const FormPage& page, bool flush_first) {
     if (i == 0 && flush_first) FlushKeyboard();
     AskField(q);
   }
-}
-
-void AnsiArtistForm() {
-  RunForm(PositionAnsiArtist);
-}
-void VgaArtistForm() {
-  RunForm(PositionVgaArtist);
-}
-void CoderForm() {
-  RunForm(PositionCoder);
-}
-void CourierForm() {
-  RunForm(PositionCourier);
-}
-void LiteratureForm() {
-  RunForm(PositionLiterature);
-}
-void MusicianForm() {
-  RunForm(PositionMusician);
-}
-void DistSiteForm() {
-  RunForm(PositionDistSite);
 }

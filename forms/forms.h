@@ -1,19 +1,17 @@
-// The seven application forms; none of them returns.
+// The application forms: the form of a position runs through its three pages and writes the
+// report, then returns; the position menu that started it ends the program.
 //
-// Layer: the program (app/ with forms/, library veq_program); the forms and the menus of app/
-// call each other, on the field input, the mouse and the screen.
+// Layer: the forms (forms/, library veq_forms), on the field input, the mouse and the screen;
+// the program (app/) above runs them.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/short_string.h"
 
-[[noreturn]] void AnsiArtistForm();
-[[noreturn]] void VgaArtistForm();
-[[noreturn]] void CoderForm();
-[[noreturn]] void CourierForm();
-[[noreturn]] void LiteratureForm();
-[[noreturn]] void MusicianForm();
-[[noreturn]] void DistSiteForm();
+// The form of a position, 1 (ANSi Artist) to 7 (Dist. Site): the mouse handling shut down, the
+// record cleared, the three pages asked and the report written. A report that cannot be written
+// ends the program with its error number instead.
+void RunForm(uint8_t position);
 
 void GlowPrompt(int16_t col, int16_t row, const String& text);

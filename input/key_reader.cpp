@@ -143,3 +143,10 @@ void WaitOrKey(int16_t ms) {
     }
   }
 }
+
+void FlushKeyboard() {
+  pc::Registers regs;
+  regs.ax = 0x0C06;
+  regs.SetDL(0xFF);
+  pc::Int21(regs);
+}

@@ -15,3 +15,6 @@ extern int16_t HorizontalDeadZone;
 void KeyReaderStart();
 KeyCode GetKey();
 void WaitOrKey(int16_t ms);
+// Discards every character waiting in the keyboard buffer, so that only keys pressed afterwards
+// count: what the pages and the menus do before they wait for a key.
+void FlushKeyboard();
