@@ -7,55 +7,73 @@
 namespace window {
 namespace {
 
-using pc::Key;
 using pc::KeyForm;
 
-struct SdlKey {
-  SDL_Keycode Sdl;
-  Key Pc;
+struct NamedKey {
+  KeyName Name;
+  pc::Key Pc;
 };
 
 // The keys that type no text, each the PC key it is in every form.
-constexpr SdlKey kNamedKeys[] = {
-    {SDLK_ESCAPE, Key::Esc},     {SDLK_BACKSPACE, Key::Backspace},
-    {SDLK_TAB, Key::Tab},        {SDLK_RETURN, Key::Enter},
-    {SDLK_KP_ENTER, Key::Enter}, {SDLK_F1, Key::F1},
-    {SDLK_F2, Key::F2},          {SDLK_F3, Key::F3},
-    {SDLK_F4, Key::F4},          {SDLK_F5, Key::F5},
-    {SDLK_F6, Key::F6},          {SDLK_F7, Key::F7},
-    {SDLK_F8, Key::F8},          {SDLK_F9, Key::F9},
-    {SDLK_F10, Key::F10},        {SDLK_F11, Key::F11},
-    {SDLK_F12, Key::F12},        {SDLK_INSERT, Key::Ins},
-    {SDLK_DELETE, Key::Del},     {SDLK_HOME, Key::Home},
-    {SDLK_END, Key::End},        {SDLK_PAGEUP, Key::PgUp},
-    {SDLK_PAGEDOWN, Key::PgDn},  {SDLK_UP, Key::Up},
-    {SDLK_DOWN, Key::Down},      {SDLK_LEFT, Key::Left},
-    {SDLK_RIGHT, Key::Right},    {SDLK_PRINTSCREEN, Key::PrintScreen},
+constexpr NamedKey kNamedKeys[] = {
+    {KeyName::Esc, pc::Key::Esc},
+    {KeyName::Backspace, pc::Key::Backspace},
+    {KeyName::Tab, pc::Key::Tab},
+    {KeyName::Enter, pc::Key::Enter},
+    {KeyName::F1, pc::Key::F1},
+    {KeyName::F2, pc::Key::F2},
+    {KeyName::F3, pc::Key::F3},
+    {KeyName::F4, pc::Key::F4},
+    {KeyName::F5, pc::Key::F5},
+    {KeyName::F6, pc::Key::F6},
+    {KeyName::F7, pc::Key::F7},
+    {KeyName::F8, pc::Key::F8},
+    {KeyName::F9, pc::Key::F9},
+    {KeyName::F10, pc::Key::F10},
+    {KeyName::F11, pc::Key::F11},
+    {KeyName::F12, pc::Key::F12},
+    {KeyName::Ins, pc::Key::Ins},
+    {KeyName::Del, pc::Key::Del},
+    {KeyName::Home, pc::Key::Home},
+    {KeyName::End, pc::Key::End},
+    {KeyName::PgUp, pc::Key::PgUp},
+    {KeyName::PgDn, pc::Key::PgDn},
+    {KeyName::Up, pc::Key::Up},
+    {KeyName::Down, pc::Key::Down},
+    {KeyName::Left, pc::Key::Left},
+    {KeyName::Right, pc::Key::Right},
+    {KeyName::PrintScreen, pc::Key::PrintScreen},
 };
 
 // The numeric keypad: cursor keys with Num Lock off (or on with Shift), digits otherwise.
-constexpr SdlKey kKeypadKeys[] = {
-    {SDLK_KP_0, Key::Keypad0}, {SDLK_KP_1, Key::Keypad1},           {SDLK_KP_2, Key::Keypad2},
-    {SDLK_KP_3, Key::Keypad3}, {SDLK_KP_4, Key::Keypad4},           {SDLK_KP_5, Key::Keypad5},
-    {SDLK_KP_6, Key::Keypad6}, {SDLK_KP_7, Key::Keypad7},           {SDLK_KP_8, Key::Keypad8},
-    {SDLK_KP_9, Key::Keypad9}, {SDLK_KP_PERIOD, Key::KeypadPeriod},
+constexpr NamedKey kKeypadKeys[] = {
+    {KeyName::Keypad0, pc::Key::Keypad0},           {KeyName::Keypad1, pc::Key::Keypad1},
+    {KeyName::Keypad2, pc::Key::Keypad2},           {KeyName::Keypad3, pc::Key::Keypad3},
+    {KeyName::Keypad4, pc::Key::Keypad4},           {KeyName::Keypad5, pc::Key::Keypad5},
+    {KeyName::Keypad6, pc::Key::Keypad6},           {KeyName::Keypad7, pc::Key::Keypad7},
+    {KeyName::Keypad8, pc::Key::Keypad8},           {KeyName::Keypad9, pc::Key::Keypad9},
+    {KeyName::KeypadPeriod, pc::Key::KeypadPeriod},
 };
 
 // The keypad's operator keys type their character; with Ctrl or Alt they are keys of their own.
 struct KeypadOperator {
-  SDL_Keycode Sdl;
+  KeyName Name;
   char Character;
-  Key Pc;
+  pc::Key Pc;
 };
 constexpr KeypadOperator kKeypadOperators[] = {
-    {SDLK_KP_DIVIDE, '/', Key::KeypadSlash},
-    {SDLK_KP_MULTIPLY, '*', Key::KeypadStar},
-    {SDLK_KP_MINUS, '-', Key::KeypadMinus},
-    {SDLK_KP_PLUS, '+', Key::KeypadPlus},
+    {KeyName::KeypadSlash, '/', pc::Key::KeypadSlash},
+    {KeyName::KeypadStar, '*', pc::Key::KeypadStar},
+    {KeyName::KeypadMinus, '-', pc::Key::KeypadMinus},
+    {KeyName::KeypadPlus, '+', pc::Key::KeypadPlus},
 };
 
-KeyForm FormOf(uint16_t mods) {
-  return pc::FormOf(mods & KMOD_SHIFT, mods & KMOD_CTRL, mods & KMOD_ALT);
+bool IsKeypadDigit(KeyName name) {
+  return name >= KeyName::Keypad0 && name <= KeyName::Keypad9;
+}
+
+KeyForm FormOf(Modifiers mods) {
+  return pc::FormOf(mods & kShift, mods & kCtrl, mods & kAlt);
 }
 
 KeyMapping KeyOf(PcKey key) {
@@ -78,10 +96,10 @@ KeyMapping ChordOf(char32_t base, PcKey key) {
 // Ctrl or Alt with a key that types this character on its own: the form of the PC key that
 // types it unshifted. A key of the layout's own that types a shifted character gives with Alt
 // the scan code of the PC key with that character, and nothing with Ctrl.
-KeyMapping PrintableChord(char c, uint16_t mods) {
+KeyMapping PrintableChord(char c, Modifiers mods) {
   const auto character = static_cast<uint8_t>(c);
-  const Key key = pc::TypingKey(character);
-  const KeyForm form = mods & KMOD_ALT ? KeyForm::Alt : KeyForm::Ctrl;
+  const pc::Key key = pc::TypingKey(character);
+  const KeyForm form = mods & kAlt ? KeyForm::Alt : KeyForm::Ctrl;
   if (pc::TypesPlain(key, character)) return ChordOf(c, pc::PairOf(key, form));
   if (form == KeyForm::Alt) return ChordOf(c, {0, pc::ScanCodeOfCharacter(character)});
   return ChordOf(c, {});
@@ -114,20 +132,21 @@ char32_t NextCodePoint(const char*& text) {
 
 }  // namespace
 
-KeyMapping MapKeyDown(SDL_Keycode key, uint16_t mods) {
-  const bool alt = mods & KMOD_ALT, ctrl = mods & KMOD_CTRL, shift = mods & KMOD_SHIFT;
-  if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
+KeyMapping MapKeyDown(Key key, Modifiers mods) {
+  const bool alt = mods & kAlt, ctrl = mods & kCtrl, shift = mods & kShift;
+  if (alt && key.Name == KeyName::Enter) {
     KeyMapping m;
     m.Kind = KeyKind::ToggleFullScreen;
     return m;
   }
-  for (const SdlKey& k : kNamedKeys)
-    if (k.Sdl == key) return KeyOf(pc::PairOf(k.Pc, FormOf(mods)));
-  for (const SdlKey& k : kKeypadKeys) {
-    if (k.Sdl != key) continue;
-    const bool digits = ((mods & KMOD_NUM) != 0) != shift;
-    const bool is_digit = key != SDLK_KP_PERIOD;
-    if (alt && is_digit) return ChordOf(U'0' + (key == SDLK_KP_0 ? 0 : key - SDLK_KP_1 + 1), {});
+  for (const NamedKey& k : kNamedKeys)
+    if (k.Name == key.Name) return KeyOf(pc::PairOf(k.Pc, FormOf(mods)));
+  for (const NamedKey& k : kKeypadKeys) {
+    if (k.Name != key.Name) continue;
+    const bool digits = ((mods & kNumLock) != 0) != shift;
+    const bool is_digit = IsKeypadDigit(key.Name);
+    if (alt && is_digit)
+      return ChordOf(U'0' + (static_cast<int>(key.Name) - static_cast<int>(KeyName::Keypad0)), {});
     if (digits && !ctrl && !alt) {
       KeyMapping m;
       m.Kind = KeyKind::Text;
@@ -137,36 +156,37 @@ KeyMapping MapKeyDown(SDL_Keycode key, uint16_t mods) {
     return KeyOf(pc::PairOf(k.Pc, pc::FormOf(false, ctrl, alt)));
   }
   for (const KeypadOperator& k : kKeypadOperators) {
-    if (k.Sdl != key) continue;
+    if (k.Name != key.Name) continue;
     if (alt || ctrl)
       return ChordOf(static_cast<char32_t>(k.Character), pc::PairOf(k.Pc, FormOf(mods)));
     KeyMapping m;
     m.Kind = KeyKind::Text;
     return m;
   }
-  if (key >= 32 && key < 127) {
+  if (key.Name == KeyName::Typing && key.Character >= 32 && key.Character < 127) {
     if (!alt && !ctrl) {
       KeyMapping m;
       m.Kind = KeyKind::Text;
       return m;
     }
-    return PrintableChord(static_cast<char>(key), mods);
+    return PrintableChord(key.Character, mods);
   }
   return {};
 }
 
-bool KeyInput::KeyDown(SDL_Keycode key, uint16_t mods) {
+bool KeyInput::KeyDown(Key key, Modifiers mods) {
   FlushChord();
   const KeyMapping m = MapKeyDown(key, mods);
-  const bool keypad_digit = m.Kind == KeyKind::Chord && !m.HasKey && key >= SDLK_KP_1 &&
-                            key <= SDLK_KP_0 && (mods & KMOD_ALT);
+  const bool keypad_digit =
+      m.Kind == KeyKind::Chord && !m.HasKey && IsKeypadDigit(key.Name) && (mods & kAlt);
   if (keypad_digit) {
     compose_ = (compose_ < 0 ? 0 : compose_) * 10 + static_cast<int>(m.Base - U'0');
     compose_ %= 1000;
   } else if (m.Kind != KeyKind::None) {
     compose_ = -1;
   }
-  if (key == SDLK_INSERT || (key == SDLK_KP_0 && m.Kind == KeyKind::Key)) insert_ = !insert_;
+  if (key.Name == KeyName::Ins || (key.Name == KeyName::Keypad0 && m.Kind == KeyKind::Key))
+    insert_ = !insert_;
   switch (m.Kind) {
     case KeyKind::ToggleFullScreen:
       return true;
@@ -176,7 +196,7 @@ bool KeyInput::KeyDown(SDL_Keycode key, uint16_t mods) {
     case KeyKind::Chord:
       chord_pending_ = true;
       chord_ = m;
-      chord_altgr_ = (mods & (KMOD_RALT | KMOD_MODE)) != 0;
+      chord_altgr_ = (mods & (kRightAlt | kAltGr)) != 0;
       chord_text_seen_ = false;
       break;
     case KeyKind::None:
@@ -186,8 +206,8 @@ bool KeyInput::KeyDown(SDL_Keycode key, uint16_t mods) {
   return false;
 }
 
-void KeyInput::KeyUp(SDL_Keycode key, uint16_t) {
-  if ((key == SDLK_LALT || key == SDLK_RALT) && compose_ >= 0) {
+void KeyInput::KeyUp(Key key, Modifiers) {
+  if ((key.Name == KeyName::LeftAlt || key.Name == KeyName::RightAlt) && compose_ >= 0) {
     FlushChord();
     sink_({static_cast<uint8_t>(compose_ & 0xFF), 0});
     compose_ = -1;
@@ -221,15 +241,15 @@ void KeyInput::FlushChord() {
   if (chord_.HasKey) sink_(chord_.Key);
 }
 
-uint8_t KeyInput::ShiftFlags(uint16_t mods) const {
+uint8_t KeyInput::ShiftFlags(Modifiers mods) const {
   uint8_t flags = 0;
-  if (mods & KMOD_RSHIFT) flags |= pc::kRightShiftFlag;
-  if (mods & KMOD_LSHIFT) flags |= pc::kLeftShiftFlag;
-  if (mods & KMOD_CTRL) flags |= pc::kCtrlFlag;
-  if (mods & KMOD_ALT) flags |= pc::kAltFlag;
-  if (mods & KMOD_SCROLL) flags |= 0x10;
-  if (mods & KMOD_NUM) flags |= 0x20;
-  if (mods & KMOD_CAPS) flags |= 0x40;
+  if (mods & kRightShift) flags |= pc::kRightShiftFlag;
+  if (mods & kLeftShift) flags |= pc::kLeftShiftFlag;
+  if (mods & kCtrl) flags |= pc::kCtrlFlag;
+  if (mods & kAlt) flags |= pc::kAltFlag;
+  if (mods & kScrollLock) flags |= 0x10;
+  if (mods & kNumLock) flags |= 0x20;
+  if (mods & kCapsLock) flags |= 0x40;
   if (insert_) flags |= 0x80;
   return flags;
 }

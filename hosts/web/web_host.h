@@ -8,7 +8,7 @@
 // Layer: a host (hosts/web), on the virtual PC and the pixels it shares with the window
 // (hosts/pixels: the picture, its scaling, the keys), never on the window itself; built by its
 // own emscripten build with the system into veqapp-web (programs/). The page's keys become the
-// shared SDL-coded keys, and so the PC's key table's.
+// keys of the key table it shares with the window, and so the PC's.
 #pragma once
 
 #include <sys/types.h>

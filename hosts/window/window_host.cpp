@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/window/sdl_keys.h"
 #include "platform/clock.h"
 #include "platform/exit_codes.h"
 #include "platform/keyboard.h"
@@ -356,10 +357,10 @@ void WindowHost::ProgramEvent(const InputEvent& input) {
   const SDL_Event& event = input.Event;
   switch (event.type) {
     case SDL_WINDOWEVENT:  // focus gained: the modifiers as they are now
-      pc::SetShiftFlags(keys_.ShiftFlags(input.Mods));
+      pc::SetShiftFlags(keys_.ShiftFlags(ModifiersOfSdl(input.Mods)));
       return;
     case SDL_KEYDOWN:
-      if (keys_.KeyDown(event.key.keysym.sym, event.key.keysym.mod)) {
+      if (keys_.KeyDown(KeyOfSdl(event.key.keysym.sym), ModifiersOfSdl(event.key.keysym.mod))) {
         if (!event.key.repeat) {
           std::lock_guard<std::mutex> lock(mutex_);
           ++fullscreen_toggles_;
@@ -367,12 +368,12 @@ void WindowHost::ProgramEvent(const InputEvent& input) {
         WakeWindow();
         return;
       }
-      pc::SetShiftFlags(keys_.ShiftFlags(event.key.keysym.mod));
+      pc::SetShiftFlags(keys_.ShiftFlags(ModifiersOfSdl(event.key.keysym.mod)));
       input_ = true;
       return;
     case SDL_KEYUP:
-      keys_.KeyUp(event.key.keysym.sym, event.key.keysym.mod);
-      pc::SetShiftFlags(keys_.ShiftFlags(event.key.keysym.mod));
+      keys_.KeyUp(KeyOfSdl(event.key.keysym.sym), ModifiersOfSdl(event.key.keysym.mod));
+      pc::SetShiftFlags(keys_.ShiftFlags(ModifiersOfSdl(event.key.keysym.mod)));
       input_ = true;
       return;
     case SDL_TEXTINPUT:
