@@ -50,16 +50,16 @@ int main() {
   pc::CopyToMemory(pc::kColourTextSegment, 0, TitleScreen.Cells, 4000);
   pc::Display frame = pc::CurrentDisplay();
   frame.Cursor.StartLine = 0x20;
-  static window::IndexedPicture picture;
-  window::PictureSources sources;
-  window::CellMask changed{};
-  window::UpdatePicture(frame, picture, sources, changed);
+  static pixels::IndexedPicture picture;
+  pixels::PictureSources sources;
+  pixels::CellMask changed{};
+  pixels::UpdatePicture(frame, picture, sources, changed);
   std::vector<uint8_t> indices(static_cast<size_t>(kW) * kH);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       indices[static_cast<size_t>(y) * kW + x] =
-          picture.Dots[(y * window::kFrameHeight / kH) * window::kFrameWidth +
-                       x * window::kFrameWidth / kW];
+          picture.Dots[(y * pixels::kFrameHeight / kH) * pixels::kFrameWidth +
+                       x * pixels::kFrameWidth / kW];
   uint8_t saved[768];
   std::copy(frame.Dac, frame.Dac + 768, saved);
 
@@ -77,7 +77,7 @@ int main() {
   uint8_t dac[768];
   const auto present = [&] {
     uint32_t rgb[16];
-    for (int i = 0; i < 16; ++i) rgb[i] = window::DacRgb(dac, frame.Palette[i]);
+    for (int i = 0; i < 16; ++i) rgb[i] = pixels::DacRgb(dac, frame.Palette[i]);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;

@@ -15,10 +15,10 @@ void DrawFrames(benchmark::State& state, const uint8_t* screen) {
   headless::VirtualHost host;
   pc::ResetMachine(host, {});
   pc::CopyToMemory(pc::kColourTextSegment, 0, screen, 4000);
-  std::vector<uint32_t> pixels(window::kFramePixels);
+  std::vector<uint32_t> pixels(pixels::kFramePixels);
   for (auto _ : state) {
     const pc::Display frame = pc::CurrentDisplay();
-    benchmark::DoNotOptimize(window::DrawFrame(frame, pixels.data()));
+    benchmark::DoNotOptimize(pixels::DrawFrame(frame, pixels.data()));
     benchmark::ClobberMemory();
   }
 }

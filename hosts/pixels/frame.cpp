@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "platform/vga.h"
 
-namespace window {
+namespace pixels {
 
 CursorLines CursorScanLines(uint8_t start, uint8_t end, uint8_t char_height) {
   int height = char_height ? char_height : kCellHeight;
@@ -106,4 +106,4 @@ bool SameSources(const pc::Display& frame, const FrameSources& sources) {
          std::memcmp(sources.Cursor, cursor, sizeof cursor) == 0;
 }
 
-}  // namespace window
+}  // namespace pixels

@@ -10,7 +10,7 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 
-namespace window {
+namespace pixels {
 
 constexpr int kColumns = pc::kTextColumns, kRows = pc::kTextRows;
 constexpr int kCellWidth = 9, kCellHeight = 16;
@@ -54,4 +54,4 @@ struct FrameSources {
 void CopySources(const pc::Display& frame, FrameSources& sources);
 bool SameSources(const pc::Display& frame, const FrameSources& sources);
 
-}  // namespace window
+}  // namespace pixels

@@ -4,7 +4,7 @@
 #include "platform/keyboard.h"
 #include "platform/pc_keys.h"
 
-namespace window {
+namespace pixels {
 namespace {
 
 using pc::KeyForm;
@@ -254,4 +254,4 @@ uint8_t KeyInput::ShiftFlags(Modifiers mods) const {
   return flags;
 }
 
-}  // namespace window
+}  // namespace pixels

@@ -8,7 +8,7 @@
 
 #include "platform/pc_keys.h"
 
-namespace window {
+namespace pixels {
 
 // A key as the PC's keyboard buffer holds it.
 using PcKey = pc::KeyPair;
@@ -111,4 +111,4 @@ class KeyInput {
   int compose_ = -1;  // Alt + keypad digits so far, -1 when none
 };
 
-}  // namespace window
+}  // namespace pixels

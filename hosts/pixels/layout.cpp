@@ -4,7 +4,7 @@
 
 #include "hosts/pixels/frame.h"
 
-namespace window {
+namespace pixels {
 
 Rect PictureRect(int area_width, int area_height) {
   if (area_width <= 0 || area_height <= 0) return {0, 0, 0, 0};
@@ -34,4 +34,4 @@ Size InitialWindowSize(int desktop_width, int desktop_height) {
   return {720 * times, 540 * times};
 }
 
-}  // namespace window
+}  // namespace pixels

@@ -3,7 +3,7 @@
 // 640 x 400 screen.
 #pragma once
 
-namespace window {
+namespace pixels {
 
 struct Rect {
   int X, Y, W, H;
@@ -31,4 +31,4 @@ struct Size {
 };
 Size InitialWindowSize(int desktop_width, int desktop_height);
 
-}  // namespace window
+}  // namespace pixels

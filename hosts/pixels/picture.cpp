@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace window {
+namespace pixels {
 
 void CellMask::Clear() {
   std::memset(Cell, 0, sizeof Cell);
@@ -191,4 +191,4 @@ void PictureScaler::ScaleRows(const IndexedPicture& picture, const PictureColour
   }
 }
 
-}  // namespace window
+}  // namespace pixels

@@ -10,7 +10,7 @@
 
 #include "hosts/pixels/frame.h"
 
-namespace window {
+namespace pixels {
 
 constexpr int kCells = kColumns * kRows;
 
@@ -97,4 +97,4 @@ class PictureScaler {
   int row_from_[kRows], row_to_[kRows];
 };
 
-}  // namespace window
+}  // namespace pixels

@@ -2,7 +2,7 @@
 
 #include "hosts/pixels/frame.h"
 
-namespace window {
+namespace pixels {
 
 void PictureSchedule::Composed(uint64_t frame, bool blinks) {
   composed_ = true;
@@ -26,4 +26,4 @@ uint64_t PictureSchedule::NextFrame() const {
   return kNoFrame;
 }
 
-}  // namespace window
+}  // namespace pixels

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace window {
+namespace pixels {
 
 constexpr uint64_t kNoFrame = UINT64_MAX;
 
@@ -32,4 +32,4 @@ class PictureSchedule {
   uint64_t frame_ = 0;  // the frame the last picture was taken in
 };
 
-}  // namespace window
+}  // namespace pixels

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace window {
+namespace pixels {
 
 void ScaledPicture::Reserve(int max_pixels, int max_mixtures) {
   max_pixels_ = std::max(max_pixels, 0);
@@ -114,4 +114,4 @@ void ScaledPicture::Colour(const IndexedPicture& picture, const PictureColours& 
   }
 }
 
-}  // namespace window
+}  // namespace pixels

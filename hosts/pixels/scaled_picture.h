@@ -14,7 +14,7 @@
 
 #include "hosts/pixels/picture.h"
 
-namespace window {
+namespace pixels {
 
 class ScaledPicture {
  public:
@@ -73,4 +73,4 @@ class ScaledPicture {
   std::unique_ptr<uint16_t[]> slot_codes_;
 };
 
-}  // namespace window
+}  // namespace pixels

@@ -1,6 +1,6 @@
 #include "hosts/pixels/square_wave.h"
 
-namespace window {
+namespace pixels {
 
 void SquareWave::Fill(int16_t* samples, int count, uint16_t hz) {
   if (hz == 0 || SampleRate <= 0) {
@@ -14,4 +14,4 @@ void SquareWave::Fill(int16_t* samples, int count, uint16_t hz) {
   }
 }
 
-}  // namespace window
+}  // namespace pixels

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace window {
+namespace pixels {
 
 struct SquareWave {
   int SampleRate = 48000;
@@ -16,4 +16,4 @@ struct SquareWave {
   void Fill(int16_t* samples, int count, uint16_t hz);
 };
 
-}  // namespace window
+}  // namespace pixels

@@ -5,8 +5,8 @@
 namespace web {
 namespace {
 
-using window::KeyName;
-using window::Modifiers;
+using pixels::KeyName;
+using pixels::Modifiers;
 
 struct NamedCode {
   const char* Code;
@@ -80,12 +80,12 @@ constexpr TypingCode kTypingCodes[] = {
 
 // The held modifier key a code stands for, as a modifier bit; 0 for other keys.
 Modifiers ModifierOfCode(const char* code) {
-  if (!std::strcmp(code, "ShiftLeft")) return window::kLeftShift;
-  if (!std::strcmp(code, "ShiftRight")) return window::kRightShift;
-  if (!std::strcmp(code, "ControlLeft")) return window::kLeftCtrl;
-  if (!std::strcmp(code, "ControlRight")) return window::kRightCtrl;
-  if (!std::strcmp(code, "AltLeft")) return window::kLeftAlt;
-  if (!std::strcmp(code, "AltRight")) return window::kRightAlt;
+  if (!std::strcmp(code, "ShiftLeft")) return pixels::kLeftShift;
+  if (!std::strcmp(code, "ShiftRight")) return pixels::kRightShift;
+  if (!std::strcmp(code, "ControlLeft")) return pixels::kLeftCtrl;
+  if (!std::strcmp(code, "ControlRight")) return pixels::kRightCtrl;
+  if (!std::strcmp(code, "AltLeft")) return pixels::kLeftAlt;
+  if (!std::strcmp(code, "AltRight")) return pixels::kRightAlt;
   return 0;
 }
 
@@ -106,42 +106,42 @@ Modifiers ModifiersOf(uint32_t modifiers, Modifiers held) {
     const Modifiers sides = held & (left | right);
     mods |= sides ? sides : left;
   };
-  side(kShiftDown, window::kLeftShift, window::kRightShift);
+  side(kShiftDown, pixels::kLeftShift, pixels::kRightShift);
   if (modifiers & kAltGraphDown) {
     // AltGr types the third character of a key: right Alt as the window has it; the Ctrl that
     // some systems report with it is not a key held.
-    mods |= window::kRightAlt | window::kAltGr;
+    mods |= pixels::kRightAlt | pixels::kAltGr;
   } else {
-    side(kCtrlDown, window::kLeftCtrl, window::kRightCtrl);
-    side(kAltDown, window::kLeftAlt, window::kRightAlt);
+    side(kCtrlDown, pixels::kLeftCtrl, pixels::kRightCtrl);
+    side(kAltDown, pixels::kLeftAlt, pixels::kRightAlt);
   }
-  if (modifiers & kNumLockOn) mods |= window::kNumLock;
-  if (modifiers & kCapsLockOn) mods |= window::kCapsLock;
-  if (modifiers & kScrollLockOn) mods |= window::kScrollLock;
+  if (modifiers & kNumLockOn) mods |= pixels::kNumLock;
+  if (modifiers & kCapsLockOn) mods |= pixels::kCapsLock;
+  if (modifiers & kScrollLockOn) mods |= pixels::kScrollLock;
   return mods;
 }
 
 }  // namespace
 
-window::Key KeyOf(const char* code, const char* key) {
+pixels::Key KeyOf(const char* code, const char* key) {
   // An on-screen keyboard gives no place; its named keys are named as their places are.
   const char* place = code[0] ? code : key;
   for (const NamedCode& n : kNamedCodes)
-    if (!std::strcmp(place, n.Code)) return window::Named(n.Name);
+    if (!std::strcmp(place, n.Code)) return pixels::Named(n.Name);
   // A letter is the layout's letter, so that Ctrl and Alt chords follow the keycaps.
   if (key[0] && !key[1]) {
     const char c = key[0];
-    if (c >= 'a' && c <= 'z') return window::TypingKey(c);
-    if (c >= 'A' && c <= 'Z') return window::TypingKey(static_cast<char>(c - 'A' + 'a'));
+    if (c >= 'a' && c <= 'z') return pixels::TypingKey(c);
+    if (c >= 'A' && c <= 'Z') return pixels::TypingKey(static_cast<char>(c - 'A' + 'a'));
   }
   if (!std::strncmp(code, "Key", 3) && code[3] >= 'A' && code[3] <= 'Z' && !code[4])
-    return window::TypingKey(static_cast<char>(code[3] - 'A' + 'a'));
+    return pixels::TypingKey(static_cast<char>(code[3] - 'A' + 'a'));
   if (!std::strncmp(code, "Digit", 5) && code[5] >= '0' && code[5] <= '9' && !code[6])
-    return window::TypingKey(code[5]);
+    return pixels::TypingKey(code[5]);
   for (const TypingCode& t : kTypingCodes)
-    if (!std::strcmp(code, t.Code)) return window::TypingKey(t.Character);
+    if (!std::strcmp(code, t.Code)) return pixels::TypingKey(t.Character);
   // A key of a layout's own (no US place): what it types, when that is plain ASCII.
-  if (key[0] > ' ' && key[0] < 127 && !key[1]) return window::TypingKey(key[0]);
+  if (key[0] > ' ' && key[0] < 127 && !key[1]) return pixels::TypingKey(key[0]);
   return {};
 }
 
@@ -156,7 +156,7 @@ void BrowserKeys::Track(const char* code, bool down, uint32_t modifiers) {
 
 void BrowserKeys::KeyDown(const char* code, const char* key, uint32_t modifiers) {
   Track(code, true, modifiers);
-  const window::Key pressed = KeyOf(code, key);
+  const pixels::Key pressed = KeyOf(code, key);
   if (pressed.Name != KeyName::None) input_.KeyDown(pressed, mods_);
   // A typing key's text comes with its press, where the window has it as an event of its own.
   if (OneCharacter(key)) input_.Text(key);
@@ -165,13 +165,13 @@ void BrowserKeys::KeyDown(const char* code, const char* key, uint32_t modifiers)
 
 void BrowserKeys::KeyUp(const char* code, const char* key, uint32_t modifiers) {
   Track(code, false, modifiers);
-  const window::Key released = KeyOf(code, key);
+  const pixels::Key released = KeyOf(code, key);
   if (released.Name != KeyName::None) input_.KeyUp(released, mods_);
 }
 
 void BrowserKeys::Released() {
   held_ = 0;
-  mods_ &= static_cast<Modifiers>(window::kNumLock | window::kCapsLock | window::kScrollLock);
+  mods_ &= static_cast<Modifiers>(pixels::kNumLock | pixels::kCapsLock | pixels::kScrollLock);
 }
 
 }  // namespace web

@@ -27,11 +27,11 @@ enum ModifierBit : uint32_t {
 // in the user's layout; other typing keys by the character of their place on a US keyboard; a
 // key without a place (an on-screen keyboard's) by its name. KeyName::None for a key the PC does
 // not know.
-window::Key KeyOf(const char* code, const char* key);
+pixels::Key KeyOf(const char* code, const char* key);
 
 class BrowserKeys {
  public:
-  explicit BrowserKeys(std::function<void(window::PcKey)> sink) : input_(std::move(sink)) {}
+  explicit BrowserKeys(std::function<void(pixels::PcKey)> sink) : input_(std::move(sink)) {}
 
   void KeyDown(const char* code, const char* key, uint32_t modifiers);
   void KeyUp(const char* code, const char* key, uint32_t modifiers);
@@ -43,9 +43,9 @@ class BrowserKeys {
  private:
   void Track(const char* code, bool down, uint32_t modifiers);
 
-  window::KeyInput input_;
-  window::Modifiers held_ = 0;  // the Shift, Ctrl and Alt keys held, by side
-  window::Modifiers mods_ = 0;
+  pixels::KeyInput input_;
+  pixels::Modifiers held_ = 0;  // the Shift, Ctrl and Alt keys held, by side
+  pixels::Modifiers mods_ = 0;
 };
 
 }  // namespace web

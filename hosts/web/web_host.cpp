@@ -28,25 +28,25 @@ struct PixelBox {
 
 // The smallest rectangle of the picture, in pixels, that holds the changed cells; empty (zero
 // width) when none changed.
-PixelBox ChangedBox(const window::CellMask& changed) {
-  int left = window::kColumns, right = -1, top = window::kRows, bottom = -1;
-  for (int cell = 0; changed.Any && cell < window::kCells; ++cell) {
+PixelBox ChangedBox(const pixels::CellMask& changed) {
+  int left = pixels::kColumns, right = -1, top = pixels::kRows, bottom = -1;
+  for (int cell = 0; changed.Any && cell < pixels::kCells; ++cell) {
     if (!changed.Cell[cell]) continue;
-    const int col = cell % window::kColumns, row = cell / window::kColumns;
+    const int col = cell % pixels::kColumns, row = cell / pixels::kColumns;
     left = std::min(left, col);
     right = std::max(right, col);
     top = std::min(top, row);
     bottom = std::max(bottom, row);
   }
   if (right < 0) return {};
-  return {left * window::kCellWidth, top * window::kCellHeight,
-          (right + 1 - left) * window::kCellWidth, (bottom + 1 - top) * window::kCellHeight};
+  return {left * pixels::kCellWidth, top * pixels::kCellHeight,
+          (right + 1 - left) * pixels::kCellWidth, (bottom + 1 - top) * pixels::kCellHeight};
 }
 
 }  // namespace
 
 WebHost::WebHost(TextWithoutPointerFunction text_without_pointer)
-    : keys_([this](window::PcKey key) {
+    : keys_([this](pixels::PcKey key) {
         // A key typed while the PC's buffer is full is dropped with the BIOS's beep.
         if (!pc::PushKey(key.Character, key.ScanCode)) Beep();
         input_ = true;
@@ -84,35 +84,35 @@ void WebHost::Compose() {
   // text blinks.
   pc::Display without_cursor = frame;
   without_cursor.Cursor.StartLine = 0x20;
-  const bool blinks = window::UpdatePicture(without_cursor, picture_, picture_sources_, changed_);
+  const bool blinks = pixels::UpdatePicture(without_cursor, picture_, picture_sources_, changed_);
   // The window's colours with their bytes in the canvas's order (red, green, blue, alpha in
   // memory, as 0xAABBGGRR on WebAssembly's little-endian memory): the picture is coloured
   // straight into the canvas's pixels. A new colour colours it all again, a changed cell its
   // own rectangle; the page puts on the canvas what was coloured.
-  const window::PictureColours rgb = window::ColoursOf(frame);
-  window::PictureColours canvas{};
+  const pixels::PictureColours rgb = pixels::ColoursOf(frame);
+  pixels::PictureColours canvas{};
   for (int i = 0; i < 16; ++i) {
     const uint32_t c = rgb.Rgb[i];
     canvas.Rgb[i] = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
   }
   PixelBox box = ChangedBox(changed_);
   if (!coloured_ || !(canvas == colours_)) {
-    window::ColourPicture(picture_, canvas, rgba_.data());
+    pixels::ColourPicture(picture_, canvas, rgba_.data());
     colours_ = canvas;
     coloured_ = true;
-    box = {0, 0, window::kFrameWidth, window::kFrameHeight};
+    box = {0, 0, pixels::kFrameWidth, pixels::kFrameHeight};
   } else {
     for (int y = box.Y; y < box.Y + box.H; ++y) {
       for (int x = box.X; x < box.X + box.W; ++x) {
-        const int at = y * window::kFrameWidth + x;
+        const int at = y * pixels::kFrameWidth + x;
         rgba_[at] = canvas.Rgb[picture_.Dots[at]];
       }
     }
   }
-  window::CopySources(frame, shown_);
+  pixels::CopySources(frame, shown_);
   schedule_.Composed(frame.FrameNumber, blinks);
-  const window::CursorLines cursor =
-      window::CursorScanLines(frame.Cursor.StartLine, frame.Cursor.EndLine, frame.CharHeight);
+  const pixels::CursorLines cursor =
+      pixels::CursorScanLines(frame.Cursor.StartLine, frame.Cursor.EndLine, frame.CharHeight);
   std::copy_n(frame.Text, reading_text_.size(), reading_text_.begin());
   text_without_pointer_(reading_text_.data());
   veq_page_frame(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.Text, reading_text_.data(),
@@ -127,7 +127,7 @@ void WebHost::Wait(uint64_t deadline_micros) {
   // composed in this frame already, at the start of the next one. An unchanged picture is
   // composed again only when its blink phase turns.
   if (schedule_.DueAtFramePoint(pc::FrameNumber(),
-                                !window::SameSources(pc::CurrentDisplay(), shown_)))
+                                !pixels::SameSources(pc::CurrentDisplay(), shown_)))
     Compose();
   OfferReport();
 
@@ -137,7 +137,7 @@ void WebHost::Wait(uint64_t deadline_micros) {
     if (input_) return;
     const uint64_t now = NowMicros();
     const uint64_t next = schedule_.NextFrame();
-    const uint64_t compose_at = next == window::kNoFrame ? UINT64_MAX : pc::HostMicrosOfFrame(next);
+    const uint64_t compose_at = next == pixels::kNoFrame ? UINT64_MAX : pc::HostMicrosOfFrame(next);
     if (compose_at <= now) {
       Compose();
       continue;
@@ -178,8 +178,8 @@ void WebHost::HandleEvent(const PageEvent& event) {
       input_ = true;
       return;
     case EventKind::Pointer: {
-      const window::ScreenPoint p = window::PointerOnScreen(
-          event.X, event.Y, {0, 0, window::kFrameWidth, window::kFrameHeight});
+      const pixels::ScreenPoint p = pixels::PointerOnScreen(
+          event.X, event.Y, {0, 0, pixels::kFrameWidth, pixels::kFrameHeight});
       pc::ReportPointer(p.X, p.Y, static_cast<uint8_t>(event.Buttons));
       input_ = true;
       return;
@@ -205,7 +205,7 @@ void WebHost::Paste(const char32_t* text, int count) {
     const char32_t c = text[i];
     const bool after_cr = paste_cr_;
     paste_cr_ = c == U'\r';
-    window::PcKey key{};
+    pixels::PcKey key{};
     if (c == U'\r' || (c == U'\n' && !after_cr)) {
       key = {13, 28};
     } else if (c == U'\t') {
@@ -214,7 +214,7 @@ void WebHost::Paste(const char32_t* text, int count) {
       continue;
     } else {
       const uint8_t character = pc::TypedCharacter(c);
-      key = {character, window::ScanCodeOfCharacter(character)};
+      key = {character, pixels::ScanCodeOfCharacter(character)};
     }
     // Into the PC's paste queue, which a keyboard flush empties too; beyond it, dropped with
     // the beep.

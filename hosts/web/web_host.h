@@ -61,12 +61,12 @@ class WebHost : public pc::Host {
 
   BrowserKeys keys_;
   // The picture as the window draws it, and in colours as the canvas takes it.
-  window::IndexedPicture picture_{};
-  window::PictureSources picture_sources_{};
-  window::CellMask changed_{};
-  window::PictureColours colours_{};
+  pixels::IndexedPicture picture_{};
+  pixels::PictureSources picture_sources_{};
+  pixels::CellMask changed_{};
+  pixels::PictureColours colours_{};
   bool coloured_ = false;
-  std::array<uint32_t, window::kFramePixels> rgba_{};
+  std::array<uint32_t, pixels::kFramePixels> rgba_{};
   TextWithoutPointerFunction text_without_pointer_;
   std::array<uint8_t, pc::kTextBytes> reading_text_{};  // the text read aloud
   std::array<char32_t, kPastePiece> text_{};            // a pasted text as it arrives
@@ -75,8 +75,8 @@ class WebHost : public pc::Host {
   uint16_t program_hz_ = 0;  // the program's own tone, heard again after a beep
   bool beeping_ = false;
   uint64_t beep_until_ = 0;
-  window::PictureSchedule schedule_;
-  window::FrameSources shown_{};
+  pixels::PictureSchedule schedule_;
+  pixels::FrameSources shown_{};
   uint64_t last_yield_ = 0;
   // The report as last seen: its identity and time of change.
   bool report_seen_ = false;

@@ -3,6 +3,8 @@
 namespace window {
 namespace {
 
+using namespace pixels;
+
 struct SdlName {
   SDL_Keycode Sdl;
   KeyName Name;

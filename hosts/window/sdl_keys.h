@@ -11,8 +11,8 @@ namespace window {
 
 // The key of an SDL key code: a key in printable ASCII as a typing key, named keys by name,
 // KeyName::None for any other.
-Key KeyOfSdl(SDL_Keycode key);
+pixels::Key KeyOfSdl(SDL_Keycode key);
 // The modifiers of SDL's modifier state (SDL_Keymod).
-Modifiers ModifiersOfSdl(uint16_t mods);
+pixels::Modifiers ModifiersOfSdl(uint16_t mods);
 
 }  // namespace window

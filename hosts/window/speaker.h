@@ -39,7 +39,7 @@ class Speaker {
   std::atomic<uint16_t> beep_hz_{0};
   std::atomic<int> beep_samples_{0};  // still to sound
   std::atomic<uint32_t> beeps_{0};
-  SquareWave wave_;
+  pixels::SquareWave wave_;
 };
 
 }  // namespace window

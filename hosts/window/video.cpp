@@ -20,7 +20,7 @@ namespace {
 
 // The largest window the renderer draws into, each way, as large as the largest picture: what a
 // window costs in memory (the renderer's buffers follow its size) stays bounded.
-constexpr int kMaxWindowSide = PictureScaler::kMaxScaledSize;
+constexpr int kMaxWindowSide = pixels::PictureScaler::kMaxScaledSize;
 
 #ifdef VEQ_WINDOW_X11
 // An X error ends the program, as the X library's own handler would, but with one line of the
@@ -75,13 +75,13 @@ bool Video::Open(std::string& error) {
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(i, &mode) != 0) continue;
-    const Rect largest = PictureRect(mode.w, mode.h);
+    const pixels::Rect largest = pixels::PictureRect(mode.w, mode.h);
     most = std::max(most, largest.W * largest.H);
   }
   scaled_.Reserve(most);
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const Size size = InitialWindowSize(usable.w, usable.h);
+  const pixels::Size size = pixels::InitialWindowSize(usable.w, usable.h);
   window_ =
       SDL_CreateWindow("VeQ Application Generator", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        size.W, size.H, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -142,9 +142,9 @@ void Video::Close() {
   window_ = nullptr;
 }
 
-bool Video::FitPicture(const Rect& picture) {
-  const int w = std::min(picture.W, PictureScaler::kMaxScaledSize);
-  const int h = std::min(picture.H, PictureScaler::kMaxScaledSize);
+bool Video::FitPicture(const pixels::Rect& picture) {
+  const int w = std::min(picture.W, pixels::PictureScaler::kMaxScaledSize);
+  const int h = std::min(picture.H, pixels::PictureScaler::kMaxScaledSize);
   if (texture_ && scaled_.Width() == w && scaled_.Height() == h) return false;
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
@@ -174,12 +174,12 @@ bool Video::Oversized() {
   return true;
 }
 
-void Video::Present(const IndexedPicture& picture, const PictureColours& colours,
-                    const CellMask& changed, bool whole, std::vector<uint32_t>* readback) {
+void Video::Present(const pixels::IndexedPicture& picture, const pixels::PictureColours& colours,
+                    const pixels::CellMask& changed, bool whole, std::vector<uint32_t>* readback) {
   if (!renderer_ || Oversized()) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const Rect place = PictureRect(ow, oh);
+  const pixels::Rect place = pixels::PictureRect(ow, oh);
   if (FitPicture(place)) whole = true;
   // The rows that changed, scaled anew; every row in new colours. The texture keeps the
   // picture's pixels between frames.
@@ -310,13 +310,13 @@ void Video::SetWindowSize(int w, int h) {
   if (window_) SDL_SetWindowSize(window_, w, h);
 }
 
-Rect Video::PictureInWindow() const {
+pixels::Rect Video::PictureInWindow() const {
   int w = 0, h = 0;
   if (window_) SDL_GetWindowSize(window_, &w, &h);
-  return PictureRect(w, h);
+  return pixels::PictureRect(w, h);
 }
 
-Size Video::WindowSize() const {
+pixels::Size Video::WindowSize() const {
   int w = 0, h = 0;
   if (window_) SDL_GetWindowSize(window_, &w, &h);
   return {w, h};

@@ -33,8 +33,9 @@ class Video {
   // Shows the picture: the cells in changed scaled anew, or all of it when whole, and all of it
   // recoloured when the colours are not those of the last picture shown. When readback
   // is given, it receives the window's pixels (0xFFRRGGBB rows) as they are shown.
-  void Present(const IndexedPicture& picture, const PictureColours& colours,
-               const CellMask& changed, bool whole, std::vector<uint32_t>* readback = nullptr);
+  void Present(const pixels::IndexedPicture& picture, const pixels::PictureColours& colours,
+               const pixels::CellMask& changed, bool whole,
+               std::vector<uint32_t>* readback = nullptr);
 
   void ToggleFullScreen();
   bool FullScreen() const;
@@ -42,8 +43,8 @@ class Video {
   void SetWindowSize(int w, int h);
 
   // The picture's place in window coordinates (those of the mouse events).
-  Rect PictureInWindow() const;
-  Size WindowSize() const;
+  pixels::Rect PictureInWindow() const;
+  pixels::Size WindowSize() const;
   // The size of what Present's readback covers.
   void OutputSize(int& w, int& h) const;
 
@@ -52,19 +53,19 @@ class Video {
   static bool SoftwareWanted();
   // What SDL tells of the renderer the window draws with (without its GL_RENDERER).
   RendererFacts Facts() const;
-  bool FitPicture(const Rect& picture);
+  bool FitPicture(const pixels::Rect& picture);
   bool Bounded() const;
   bool Oversized();
   void CoverDisplay(bool cover);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;    // the picture at its size in the window
-  ScaledPicture scaled_;              // and as colour codes
-  PictureColours texture_colours_{};  // the colours of the texture's pixels
+  SDL_Texture* texture_ = nullptr;            // the picture at its size in the window
+  pixels::ScaledPicture scaled_;              // and as colour codes
+  pixels::PictureColours texture_colours_{};  // the colours of the texture's pixels
   int pointer_shown_ = -1;
-  bool covering_ = false;  // the window covers the display by its own hand
-  Rect uncovered_{};       // and this is where it was before
+  bool covering_ = false;     // the window covers the display by its own hand
+  pixels::Rect uncovered_{};  // and this is where it was before
 };
 
 }  // namespace window

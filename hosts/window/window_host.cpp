@@ -66,7 +66,7 @@ void NoteQuitSignals() {
 }  // namespace
 
 WindowHost::WindowHost()
-    : clock_start_(SteadyMicros()), keys_([this](PcKey key) {
+    : clock_start_(SteadyMicros()), keys_([this](pixels::PcKey key) {
         // A key typed while the PC's buffer is full is dropped with the BIOS's beep.
         if (!pc::PushKey(key.Character, key.ScanCode))
           speaker_.Beep(pc::kKeyDroppedHz, pc::kKeyDroppedMs);
@@ -210,15 +210,15 @@ void WindowHost::WindowEvent(const SDL_Event& event) {
       ToProgram(event);
       return;
     case SDL_MOUSEMOTION: {
-      const ScreenPoint p =
-          PointerOnScreen(event.motion.x, event.motion.y, video_.PictureInWindow());
+      const pixels::ScreenPoint p =
+          pixels::PointerOnScreen(event.motion.x, event.motion.y, video_.PictureInWindow());
       ToProgram(event, p.X, p.Y);
       return;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      const ScreenPoint p =
-          PointerOnScreen(event.button.x, event.button.y, video_.PictureInWindow());
+      const pixels::ScreenPoint p =
+          pixels::PointerOnScreen(event.button.x, event.button.y, video_.PictureInWindow());
       ToProgram(event, p.X, p.Y);
       return;
     }
@@ -266,9 +266,9 @@ uint64_t WindowHost::NowMicros() {
 
 uint64_t WindowHost::PublishPicture() {
   const pc::Display frame = pc::CurrentDisplay();
-  const bool blinks = UpdatePicture(frame, picture_, picture_sources_, changed_);
-  const PictureColours colours = ColoursOf(frame);
-  CopySources(frame, handed_sources_);
+  const bool blinks = pixels::UpdatePicture(frame, picture_, picture_sources_, changed_);
+  const pixels::PictureColours colours = pixels::ColoursOf(frame);
+  pixels::CopySources(frame, handed_sources_);
   schedule_.Composed(frame.FrameNumber, blinks);
   uint64_t serial;
   {
@@ -308,7 +308,7 @@ void WindowHost::Wait(uint64_t deadline_micros) {
   // out in this frame already, at the start of the next one. An unchanged picture goes out
   // again only when its blink phase turns.
   if (schedule_.DueAtFramePoint(pc::FrameNumber(),
-                                !SameSources(pc::CurrentDisplay(), handed_sources_)))
+                                !pixels::SameSources(pc::CurrentDisplay(), handed_sources_)))
     PublishPicture();
 
   for (;;) {
@@ -330,7 +330,7 @@ void WindowHost::Wait(uint64_t deadline_micros) {
 
     const uint64_t now = NowMicros();
     const uint64_t next = schedule_.NextFrame();
-    const uint64_t present_at = next == kNoFrame ? UINT64_MAX : pc::HostMicrosOfFrame(next);
+    const uint64_t present_at = next == pixels::kNoFrame ? UINT64_MAX : pc::HostMicrosOfFrame(next);
     if (present_at <= now) {
       PublishPicture();
       continue;

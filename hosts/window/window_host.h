@@ -82,8 +82,8 @@ class WindowHost : public pc::Host {
   // into readback.
   void PresentAgain(std::vector<uint32_t>* readback);
   // The window's thread: the picture last presented, and the frame it was taken at.
-  const IndexedPicture& ShownPicture() const { return shown_picture_; }
-  const PictureColours& ShownColours() const { return shown_colours_; }
+  const pixels::IndexedPicture& ShownPicture() const { return shown_picture_; }
+  const pixels::PictureColours& ShownColours() const { return shown_colours_; }
   uint64_t ShownFrame() const { return shown_frame_; }
   uint64_t ShownSerial() const { return shown_serial_; }
   Video& TheVideo() { return video_; }
@@ -124,9 +124,9 @@ class WindowHost : public pc::Host {
   bool program_asleep_ = false;  // the program waits for input alone; cleared by its waker
   bool program_done_ = false;
   int exit_status_ = 0;
-  IndexedPicture handed_picture_{};
-  PictureColours handed_colours_{};
-  CellMask handed_changed_{};
+  pixels::IndexedPicture handed_picture_{};
+  pixels::PictureColours handed_colours_{};
+  pixels::CellMask handed_changed_{};
   uint64_t handed_frame_ = 0;
   uint64_t handed_serial_ = 0;
   bool handed_new_ = false;
@@ -136,24 +136,24 @@ class WindowHost : public pc::Host {
   std::atomic<int> pointer_wanted_{1};
 
   // The window's thread alone.
-  IndexedPicture shown_picture_{};
-  PictureColours shown_colours_{};
-  CellMask shown_changed_{};
+  pixels::IndexedPicture shown_picture_{};
+  pixels::PictureColours shown_colours_{};
+  pixels::CellMask shown_changed_{};
   uint64_t shown_frame_ = 0;
   uint64_t shown_serial_ = 0;
   bool shown_any_ = false;
   bool redraw_ = true;  // the whole picture again (exposed, resized)
 
   // The program's thread alone.
-  KeyInput keys_;
+  pixels::KeyInput keys_;
   InputEvent taken_[kInboxSize];
   uint8_t buttons_ = 0;
   bool input_ = false;  // input delivered since the wait began
-  PictureSchedule schedule_;
-  FrameSources handed_sources_{};  // what the last picture was drawn from
-  IndexedPicture picture_{};
-  PictureSources picture_sources_{};
-  CellMask changed_{};
+  pixels::PictureSchedule schedule_;
+  pixels::FrameSources handed_sources_{};  // what the last picture was drawn from
+  pixels::IndexedPicture picture_{};
+  pixels::PictureSources picture_sources_{};
+  pixels::CellMask changed_{};
 };
 
 }  // namespace window

@@ -21,12 +21,12 @@ constexpr uint64_t kSecond = 1000000;
 
 snapshot::Picture Frame() {
   snapshot::Picture picture;
-  picture.W = window::kFrameWidth;
-  picture.H = window::kFrameHeight;
-  picture.Pixels.resize(window::kFramePixels);
+  picture.W = pixels::kFrameWidth;
+  picture.H = pixels::kFrameHeight;
+  picture.Pixels.resize(pixels::kFramePixels);
   pc::Display frame = pc::CurrentDisplay();
   frame.FrameNumber = 0;  // blinking cells in their visible phase
-  window::DrawFrame(frame, picture.Pixels.data());
+  pixels::DrawFrame(frame, picture.Pixels.data());
   return picture;
 }
 
@@ -56,8 +56,8 @@ snapshot::Picture RunUntil(uint64_t at, bool to_main_menu) {
 // as tall as wide (720 x 400 on a 4:3 screen), centred on black in a square; each icon pixel is
 // the mean of 8 x 8 samples of what it covers.
 snapshot::Picture Icon(const snapshot::Picture& title, int size) {
-  const double x0 = 10 * window::kCellWidth, x1 = 71 * window::kCellWidth;
-  const double y0 = 1 * window::kCellHeight, y1 = 19 * window::kCellHeight;
+  const double x0 = 10 * pixels::kCellWidth, x1 = 71 * pixels::kCellWidth;
+  const double y0 = 1 * pixels::kCellHeight, y1 = 19 * pixels::kCellHeight;
   const double aspect = (4.0 / 720) / (3.0 / 400);  // width of a pixel over its height
   const double width = x1 - x0, height = (y1 - y0) / aspect;
   const double scale = size / (width > height ? width : height);  // icon pixels per unit

@@ -11,8 +11,8 @@
 
 namespace {
 
-using window::kFrameHeight;
-using window::kFrameWidth;
+using pixels::kFrameHeight;
+using pixels::kFrameWidth;
 
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
   return 0xFF000000u | (r << 16) | (g << 8) | b;
@@ -57,8 +57,8 @@ struct FrameData {
     return Rgb(rgb[0] * 255u / 63, rgb[1] * 255u / 63, rgb[2] * 255u / 63);
   }
   std::vector<uint32_t> Draw(bool* blinks = nullptr) const {
-    std::vector<uint32_t> pixels(window::kFramePixels, 0);
-    bool b = window::DrawFrame(Frame, pixels.data());
+    std::vector<uint32_t> pixels(pixels::kFramePixels, 0);
+    bool b = pixels::DrawFrame(Frame, pixels.data());
     if (blinks) *blinks = b;
     return pixels;
   }
@@ -172,14 +172,14 @@ TEST(CursorScanLines, EightLineShapesAreStretchedToTheSixteenLineCell) {
       {13, 31, true, 13, 15},  // cut at the cell's last line
   };
   for (const Case& c : cases) {
-    const window::CursorLines lines = window::CursorScanLines(c.Start, c.End, 16);
+    const pixels::CursorLines lines = pixels::CursorScanLines(c.Start, c.End, 16);
     EXPECT_EQ(lines.Visible, c.Visible) << int(c.Start) << "," << int(c.End);
     if (!c.Visible) continue;
     EXPECT_EQ(lines.First, c.First) << int(c.Start) << "," << int(c.End);
     EXPECT_EQ(lines.Last, c.Last) << int(c.Start) << "," << int(c.End);
   }
   // On 8-line characters the shapes are the lines themselves.
-  const window::CursorLines eight = window::CursorScanLines(6, 7, 8);
+  const pixels::CursorLines eight = pixels::CursorScanLines(6, 7, 8);
   EXPECT_TRUE(eight.Visible);
   EXPECT_EQ(eight.First, 6);
   EXPECT_EQ(eight.Last, 7);
@@ -229,8 +229,8 @@ TEST(DacRgb, SixBitComponentsSpreadOverEightBits) {
   dac[3] = 63;
   dac[4] = 42;
   dac[5] = 21;
-  EXPECT_EQ(window::DacRgb(dac.data(), 1), Rgb(255, 170, 85));
-  EXPECT_EQ(window::DacRgb(dac.data(), 0), Rgb(0, 0, 0));
+  EXPECT_EQ(pixels::DacRgb(dac.data(), 1), Rgb(255, 170, 85));
+  EXPECT_EQ(pixels::DacRgb(dac.data(), 0), Rgb(0, 0, 0));
 }
 
 }  // namespace
@@ -240,11 +240,11 @@ namespace {
 // The window draws a picture again only when its sources change: every one of them counts.
 TEST(FrameSources, AnyChangeOfWhatTheFrameIsDrawnFromIsSeen) {
   FrameData d;
-  window::FrameSources shown{};
-  window::CopySources(d.Frame, shown);
-  EXPECT_TRUE(window::SameSources(d.Frame, shown));
+  pixels::FrameSources shown{};
+  pixels::CopySources(d.Frame, shown);
+  EXPECT_TRUE(pixels::SameSources(d.Frame, shown));
   d.Frame.FrameNumber = 99;  // the blink phase is decided apart
-  EXPECT_TRUE(window::SameSources(d.Frame, shown));
+  EXPECT_TRUE(pixels::SameSources(d.Frame, shown));
 
   const std::function<void(FrameData&)> changes[] = {
       [](FrameData& f) { f.Text[3999] ^= 0x80; },
@@ -259,7 +259,7 @@ TEST(FrameSources, AnyChangeOfWhatTheFrameIsDrawnFromIsSeen) {
   for (size_t i = 0; i < std::size(changes); ++i) {
     FrameData changed;
     changes[i](changed);
-    EXPECT_FALSE(window::SameSources(changed.Frame, shown)) << "change " << i;
+    EXPECT_FALSE(pixels::SameSources(changed.Frame, shown)) << "change " << i;
   }
 }
 

@@ -10,26 +10,26 @@
 
 namespace {
 
-using window::kCapsLock;
-using window::Key;
-using window::KeyKind;
-using window::KeyName;
-using window::kLeftAlt;
-using window::kLeftCtrl;
-using window::kLeftShift;
-using window::kNumLock;
-using window::kRightAlt;
-using window::kRightCtrl;
-using window::kRightShift;
-using window::kScrollLock;
-using window::MapKeyDown;
-using window::Named;
-using window::PcKey;
-using window::TypingKey;
+using pixels::kCapsLock;
+using pixels::Key;
+using pixels::KeyKind;
+using pixels::KeyName;
+using pixels::kLeftAlt;
+using pixels::kLeftCtrl;
+using pixels::kLeftShift;
+using pixels::kNumLock;
+using pixels::kRightAlt;
+using pixels::kRightCtrl;
+using pixels::kRightShift;
+using pixels::kScrollLock;
+using pixels::MapKeyDown;
+using pixels::Named;
+using pixels::PcKey;
+using pixels::TypingKey;
 
 struct KeyCase {
   Key Pressed;
-  window::Modifiers Mods;
+  pixels::Modifiers Mods;
   PcKey Expected;
 };
 
@@ -121,7 +121,7 @@ std::vector<KeyCase> CharacterKeys() {
 
 TEST(MapKeyDown, ExtendedKeysGiveZeroAndTheirScanCode) {
   for (const KeyCase& c : ExtendedKeys()) {
-    const window::KeyMapping m = MapKeyDown(c.Pressed, c.Mods);
+    const pixels::KeyMapping m = MapKeyDown(c.Pressed, c.Mods);
     ASSERT_TRUE(m.Kind == KeyKind::Key || m.Kind == KeyKind::Chord) << Describe(c);
     EXPECT_TRUE(m.HasKey) << Describe(c);
     EXPECT_EQ(m.Key, c.Expected) << Describe(c) << " gave " << int(m.Key.Character) << ","
@@ -131,7 +131,7 @@ TEST(MapKeyDown, ExtendedKeysGiveZeroAndTheirScanCode) {
 
 TEST(MapKeyDown, ControlKeysGiveTheirCharacterAndScanCode) {
   for (const KeyCase& c : CharacterKeys()) {
-    const window::KeyMapping m = MapKeyDown(c.Pressed, c.Mods);
+    const pixels::KeyMapping m = MapKeyDown(c.Pressed, c.Mods);
     EXPECT_TRUE(m.HasKey) << Describe(c);
     EXPECT_EQ(m.Key, c.Expected) << Describe(c) << " gave " << int(m.Key.Character) << ","
                                  << int(m.Key.ScanCode);
@@ -153,19 +153,19 @@ TEST(MapKeyDown, AltEnterIsTheWindowsOwn) {
 }
 
 TEST(ScanCodeOfCharacter, UsKeyboardPositions) {
-  EXPECT_EQ(window::ScanCodeOfCharacter('a'), 30);
-  EXPECT_EQ(window::ScanCodeOfCharacter('A'), 30);
-  EXPECT_EQ(window::ScanCodeOfCharacter('@'), 3);
-  EXPECT_EQ(window::ScanCodeOfCharacter('0'), 11);
-  EXPECT_EQ(window::ScanCodeOfCharacter(' '), 57);
-  EXPECT_EQ(window::ScanCodeOfCharacter('?'), 53);
-  EXPECT_EQ(window::ScanCodeOfCharacter(130), 0);
+  EXPECT_EQ(pixels::ScanCodeOfCharacter('a'), 30);
+  EXPECT_EQ(pixels::ScanCodeOfCharacter('A'), 30);
+  EXPECT_EQ(pixels::ScanCodeOfCharacter('@'), 3);
+  EXPECT_EQ(pixels::ScanCodeOfCharacter('0'), 11);
+  EXPECT_EQ(pixels::ScanCodeOfCharacter(' '), 57);
+  EXPECT_EQ(pixels::ScanCodeOfCharacter('?'), 53);
+  EXPECT_EQ(pixels::ScanCodeOfCharacter(130), 0);
 }
 
 // KeyInput with its keys collected.
 struct Typing {
   std::vector<PcKey> Keys;
-  window::KeyInput Input{[this](PcKey k) { Keys.push_back(k); }};
+  pixels::KeyInput Input{[this](PcKey k) { Keys.push_back(k); }};
 };
 
 // Printable ASCII is typed as itself; every other character as the one character the fields

@@ -9,7 +9,7 @@
 
 namespace {
 
-using window::Rect;
+using pixels::Rect;
 
 TEST(PictureRect, FourToThreeCentredInTheWindow) {
   struct Case {
@@ -22,7 +22,7 @@ TEST(PictureRect, FourToThreeCentredInTheWindow) {
       {1920, 1080, {240, 0, 1440, 1080}}, {0, 100, {0, 0, 0, 0}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(window::PictureRect(c.W, c.H), c.Expected) << c.W << "x" << c.H;
+    EXPECT_EQ(pixels::PictureRect(c.W, c.H), c.Expected) << c.W << "x" << c.H;
 }
 
 TEST(PointerOnScreen, WindowPositionsLandOnTheirScreenPixel) {
@@ -32,13 +32,13 @@ TEST(PointerOnScreen, WindowPositionsLandOnTheirScreenPixel) {
     for (int x = 0; x < 640; x += 5) {
       const int wx = picture.X + (2 * x + 1) * picture.W / 1280;
       const int wy = picture.Y + (2 * y + 1) * picture.H / 800;
-      ASSERT_EQ(window::PointerOnScreen(wx, wy, picture), (window::ScreenPoint{x, y}))
+      ASSERT_EQ(pixels::PointerOnScreen(wx, wy, picture), (pixels::ScreenPoint{x, y}))
           << wx << "," << wy;
     }
   // Outside the picture: its nearest edge.
-  EXPECT_EQ(window::PointerOnScreen(0, 0, picture), (window::ScreenPoint{0, 0}));
-  EXPECT_EQ(window::PointerOnScreen(5000, 5000, picture), (window::ScreenPoint{639, 399}));
-  EXPECT_EQ(window::PointerOnScreen(139, 400, picture), (window::ScreenPoint{0, 205}));
+  EXPECT_EQ(pixels::PointerOnScreen(0, 0, picture), (pixels::ScreenPoint{0, 0}));
+  EXPECT_EQ(pixels::PointerOnScreen(5000, 5000, picture), (pixels::ScreenPoint{639, 399}));
+  EXPECT_EQ(pixels::PointerOnScreen(139, 400, picture), (pixels::ScreenPoint{0, 205}));
 }
 
 // A whole multiple of 720 x 540, as large as fits in nine tenths of the desktop.
@@ -50,14 +50,14 @@ TEST(InitialWindowSize, LargestWholeMultipleWithinNineTenthsOfTheDesktop) {
                         {2560, 1440, 1440, 1080}, {800, 600, 720, 540},   {640, 480, 720, 540},
                         {3840, 2160, 2160, 1620}};
   for (const Case& c : cases) {
-    const window::Size s = window::InitialWindowSize(c.W, c.H);
+    const pixels::Size s = pixels::InitialWindowSize(c.W, c.H);
     EXPECT_EQ(s.W, c.ExpectedW) << c.W << "x" << c.H;
     EXPECT_EQ(s.H, c.ExpectedH) << c.W << "x" << c.H;
   }
 }
 
 TEST(SquareWave, HalfPeriodsHighAndLowAtTheTonesFrequency) {
-  window::SquareWave wave;
+  pixels::SquareWave wave;
   wave.SampleRate = 48000;
   std::vector<int16_t> samples(4800);
   wave.Fill(samples.data(), 4800, 1000);  // 48 samples a period, 100 periods
@@ -68,7 +68,7 @@ TEST(SquareWave, HalfPeriodsHighAndLowAtTheTonesFrequency) {
   EXPECT_EQ(changes, 199);
 
   // The wave carries on across buffers as if it were one.
-  window::SquareWave whole, split;
+  pixels::SquareWave whole, split;
   std::vector<int16_t> one(70), two(70);
   whole.Fill(one.data(), 70, 1760);
   split.Fill(two.data(), 33, 1760);

@@ -8,8 +8,8 @@
 
 namespace {
 
-using window::kNoFrame;
-using window::PictureSchedule;
+using pixels::kNoFrame;
+using pixels::PictureSchedule;
 
 TEST(PictureScheduleTest, TheFirstFramePointComposesAPicture) {
   PictureSchedule s;
@@ -21,7 +21,7 @@ TEST(PictureScheduleTest, TheFirstFramePointComposesAPicture) {
 }
 
 TEST(PictureScheduleTest, FramePoints) {
-  constexpr uint64_t kBlink = window::kCursorBlinkFrames;
+  constexpr uint64_t kBlink = pixels::kCursorBlinkFrames;
   struct Case {
     const char* Name;
     uint64_t ComposedAt;

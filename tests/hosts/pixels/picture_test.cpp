@@ -15,8 +15,8 @@
 
 namespace {
 
-using window::kCells;
-using window::kColumns;
+using pixels::kCells;
+using pixels::kColumns;
 
 // A machine picture of our own: blank cells in 07h, a font where code k has scan line s = k ^ s,
 // a DAC with a different colour in every entry, the palette colour c -> DAC 16 + c, the cursor
@@ -51,7 +51,7 @@ struct Machine {
   }
 };
 
-std::vector<int> Marked(const window::CellMask& mask) {
+std::vector<int> Marked(const pixels::CellMask& mask) {
   std::vector<int> cells;
   for (int i = 0; i < kCells; ++i)
     if (mask.Cell[i]) cells.push_back(i);
@@ -94,28 +94,28 @@ TEST(UpdatePicture, ShowsTheFrameDrawnWholeAndMarksOnlyTheCellsThatChanged) {
        [](Machine& m) { m.Frame.Cursor.StartLine = 0x20; },
        {cursor + 1}},
   };
-  window::IndexedPicture picture{};
-  window::PictureSources sources;
-  window::CellMask changed{};
-  std::vector<uint32_t> coloured(window::kFramePixels), whole(window::kFramePixels);
-  window::UpdatePicture(m.Frame, picture, sources, changed);
+  pixels::IndexedPicture picture{};
+  pixels::PictureSources sources;
+  pixels::CellMask changed{};
+  std::vector<uint32_t> coloured(pixels::kFramePixels), whole(pixels::kFramePixels);
+  pixels::UpdatePicture(m.Frame, picture, sources, changed);
   EXPECT_EQ(Marked(changed).size(), static_cast<size_t>(kCells)) << "the first picture: all";
   for (const Step& step : steps) {
     SCOPED_TRACE(step.What);
     step.Change(m);
-    const bool blinks = window::UpdatePicture(m.Frame, picture, sources, changed);
+    const bool blinks = pixels::UpdatePicture(m.Frame, picture, sources, changed);
     EXPECT_EQ(Marked(changed), step.Cells);
     EXPECT_EQ(changed.Any, !step.Cells.empty());
-    window::ColourPicture(picture, window::ColoursOf(m.Frame), coloured.data());
-    EXPECT_EQ(blinks, window::DrawFrame(m.Frame, whole.data()));
+    pixels::ColourPicture(picture, pixels::ColoursOf(m.Frame), coloured.data());
+    EXPECT_EQ(blinks, pixels::DrawFrame(m.Frame, whole.data()));
     int wrong = 0;
-    for (int i = 0; i < window::kFramePixels; ++i) wrong += coloured[i] != whole[i];
+    for (int i = 0; i < pixels::kFramePixels; ++i) wrong += coloured[i] != whole[i];
     EXPECT_EQ(wrong, 0);
   }
 }
 
 TEST(CellMask, AddKeepsTheCellsOfBoth) {
-  window::CellMask a{}, b{};
+  pixels::CellMask a{}, b{};
   a.Clear();
   b.Clear();
   a.Cell[7] = a.Any = true;
@@ -123,16 +123,16 @@ TEST(CellMask, AddKeepsTheCellsOfBoth) {
   a.Add(b);
   EXPECT_EQ(Marked(a), (std::vector<int>{7, 1999}));
   EXPECT_TRUE(a.Any);
-  window::CellMask none{};
+  pixels::CellMask none{};
   none.Clear();
   a.Add(none);
   EXPECT_EQ(Marked(a), (std::vector<int>{7, 1999}));
 }
 
 // The picture in its colours, scaled whole into w x h.
-std::vector<uint32_t> ScaledWhole(const window::PictureScaler& scaler,
-                                  const window::IndexedPicture& picture,
-                                  const window::PictureColours& colours) {
+std::vector<uint32_t> ScaledWhole(const pixels::PictureScaler& scaler,
+                                  const pixels::IndexedPicture& picture,
+                                  const pixels::PictureColours& colours) {
   std::vector<uint32_t> out(static_cast<size_t>(scaler.Width()) * scaler.Height());
   scaler.ScaleRows(picture, colours, 0, scaler.Height() - 1, out.data(), scaler.Width());
   return out;
@@ -142,21 +142,21 @@ std::vector<uint32_t> ScaledWhole(const window::PictureScaler& scaler,
 TEST(PictureScaler, WholeMultiplesGiveSharpBlocks) {
   Machine m;
   for (int i = 0; i < kCells; ++i) m.Put(i, static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i));
-  window::IndexedPicture picture{};
-  window::PictureSources sources;
-  window::CellMask changed{};
-  window::UpdatePicture(m.Frame, picture, sources, changed);
-  const window::PictureColours colours = window::ColoursOf(m.Frame);
+  pixels::IndexedPicture picture{};
+  pixels::PictureSources sources;
+  pixels::CellMask changed{};
+  pixels::UpdatePicture(m.Frame, picture, sources, changed);
+  const pixels::PictureColours colours = pixels::ColoursOf(m.Frame);
   for (const int scale : {1, 2, 3}) {
     SCOPED_TRACE(scale);
-    window::PictureScaler scaler;
-    scaler.SetSize(window::kFrameWidth * scale, window::kFrameHeight * scale);
+    pixels::PictureScaler scaler;
+    scaler.SetSize(pixels::kFrameWidth * scale, pixels::kFrameHeight * scale);
     const std::vector<uint32_t> out = ScaledWhole(scaler, picture, colours);
     int wrong = 0;
     for (int y = 0; y < scaler.Height(); ++y)
       for (int x = 0; x < scaler.Width(); ++x)
         wrong += out[static_cast<size_t>(y) * scaler.Width() + x] !=
-                 colours.Rgb[picture.Dots[(y / scale) * window::kFrameWidth + x / scale]];
+                 colours.Rgb[picture.Dots[(y / scale) * pixels::kFrameWidth + x / scale]];
     EXPECT_EQ(wrong, 0);
   }
 }
@@ -172,19 +172,19 @@ TEST(PictureScaler, ChangedRowsScaledAloneMatchTheWholePictureScaledAnew) {
     SCOPED_TRACE(std::to_string(size.W) + "x" + std::to_string(size.H));
     Machine m;
     for (int i = 0; i < kCells; i += 3) m.Put(i, static_cast<uint8_t>(i), 0x1F);
-    window::IndexedPicture picture{};
-    window::PictureSources sources;
-    window::CellMask changed{};
-    window::UpdatePicture(m.Frame, picture, sources, changed);
-    const window::PictureColours colours = window::ColoursOf(m.Frame);
-    window::PictureScaler scaler;
+    pixels::IndexedPicture picture{};
+    pixels::PictureSources sources;
+    pixels::CellMask changed{};
+    pixels::UpdatePicture(m.Frame, picture, sources, changed);
+    const pixels::PictureColours colours = pixels::ColoursOf(m.Frame);
+    pixels::PictureScaler scaler;
     scaler.SetSize(size.W, size.H);
     std::vector<uint32_t> shown = ScaledWhole(scaler, picture, colours);
 
     for (const int cell : {0, 12 * kColumns + 40, kCells - 1}) {
       SCOPED_TRACE(cell);
       m.Put(cell, 0xDB, 0x4E);
-      window::UpdatePicture(m.Frame, picture, sources, changed);
+      pixels::UpdatePicture(m.Frame, picture, sources, changed);
       int first = -1, last = -1;
       ASSERT_TRUE(scaler.ChangedRows(changed, first, last));
       EXPECT_LE(first, last);
@@ -196,11 +196,11 @@ TEST(PictureScaler, ChangedRowsScaledAloneMatchTheWholePictureScaledAnew) {
       EXPECT_EQ(wrong, 0);
       // The band covers the cell's own rows and not the whole picture.
       const int row = cell / kColumns;
-      EXPECT_LE(first, row * 16 * size.H / window::kFrameHeight + 1);
-      EXPECT_GE(last, ((row + 1) * 16 * size.H - 1) / window::kFrameHeight - 1);
+      EXPECT_LE(first, row * 16 * size.H / pixels::kFrameHeight + 1);
+      EXPECT_GE(last, ((row + 1) * 16 * size.H - 1) / pixels::kFrameHeight - 1);
       EXPECT_LT(last - first, size.H / 4);
     }
-    window::CellMask none{};
+    pixels::CellMask none{};
     none.Clear();
     int first = 0, last = 0;
     EXPECT_FALSE(scaler.ChangedRows(none, first, last));
@@ -215,13 +215,13 @@ TEST(PictureScaler, EveryDotKeepsItsWidthAndOnlyItsEdgePixelBlends) {
   for (const int w : {720, 800, 1000, 1200, 1440, 1600, 1920, 2160}) {
     const int h = w * 3 / 4;
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    window::PictureScaler scaler;
+    pixels::PictureScaler scaler;
     scaler.SetSize(w, h);
-    for (const auto& [n, frame] : {std::pair{w, window::kFrameWidth}, {h, window::kFrameHeight}}) {
+    for (const auto& [n, frame] : {std::pair{w, pixels::kFrameWidth}, {h, pixels::kFrameHeight}}) {
       const bool columns = n == w;
       std::vector<int> blends(frame, 0);  // the pixels blending dot d with d + 1
       for (int i = 0; i < n; ++i) {
-        const window::PictureScaler::Tap& t = columns ? scaler.ColumnTap(i) : scaler.RowTap(i);
+        const pixels::PictureScaler::Tap& t = columns ? scaler.ColumnTap(i) : scaler.RowTap(i);
         const double from = double(i) * frame / n, to = double(i + 1) * frame / n;
         ASSERT_EQ(t.First, int(from)) << i;
         const double share = std::max(0.0, to - (t.First + 1)) / (to - from);
@@ -236,15 +236,15 @@ TEST(PictureScaler, EveryDotKeepsItsWidthAndOnlyItsEdgePixelBlends) {
         EXPECT_EQ(std::count(blends.begin(), blends.end(), 0), frame) << "a whole multiple";
       }
     }
-    window::PictureColours colours{};
+    pixels::PictureColours colours{};
     colours.Rgb[0] = 0xFF000000u;
     colours.Rgb[15] = 0xFFFFFFFFu;
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
     for (const int line : {100, 101, 102, 103, 104, 105, 106, 107, 108}) {
       SCOPED_TRACE(line);
-      window::IndexedPicture picture{};
-      for (int y = 0; y < window::kFrameHeight; ++y)
-        picture.Dots[y * window::kFrameWidth + line] = 15;
+      pixels::IndexedPicture picture{};
+      for (int y = 0; y < pixels::kFrameHeight; ++y)
+        picture.Dots[y * pixels::kFrameWidth + line] = 15;
       scaler.ScaleRows(picture, colours, 0, h - 1, out.data(), w);
       double ink = 0;
       int touched = 0;
@@ -253,8 +253,8 @@ TEST(PictureScaler, EveryDotKeepsItsWidthAndOnlyItsEdgePixelBlends) {
         ink += red / 255.0;
         touched += red != 0;
       }
-      EXPECT_NEAR(ink, double(w) / window::kFrameWidth, 0.02);
-      EXPECT_LE(touched, (w + window::kFrameWidth - 1) / window::kFrameWidth + 1);
+      EXPECT_NEAR(ink, double(w) / pixels::kFrameWidth, 0.02);
+      EXPECT_LE(touched, (w + pixels::kFrameWidth - 1) / pixels::kFrameWidth + 1);
     }
   }
 }
@@ -267,13 +267,13 @@ TEST(PictureScaler, UniformAreasKeepTheirColourExactly) {
     m.Font[' ' * 32 + line] = 0;
   }
   for (int i = 0; i < kCells; ++i) m.Put(i, i % kColumns < 40 ? 0xDB : ' ', 0x1C);
-  window::IndexedPicture picture{};
-  window::PictureSources sources;
-  window::CellMask changed{};
+  pixels::IndexedPicture picture{};
+  pixels::PictureSources sources;
+  pixels::CellMask changed{};
   m.Frame.Cursor.StartLine = 0x20;
-  window::UpdatePicture(m.Frame, picture, sources, changed);
-  const window::PictureColours colours = window::ColoursOf(m.Frame);
-  window::PictureScaler scaler;
+  pixels::UpdatePicture(m.Frame, picture, sources, changed);
+  const pixels::PictureColours colours = pixels::ColoursOf(m.Frame);
+  pixels::PictureScaler scaler;
   scaler.SetSize(1000, 750);
   const std::vector<uint32_t> out = ScaledWhole(scaler, picture, colours);
   int wrong = 0;

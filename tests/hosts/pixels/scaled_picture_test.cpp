@@ -13,11 +13,11 @@
 
 namespace {
 
-using window::IndexedPicture;
-using window::kFrameHeight;
-using window::kFrameWidth;
-using window::PictureColours;
-using window::ScaledPicture;
+using pixels::IndexedPicture;
+using pixels::kFrameHeight;
+using pixels::kFrameWidth;
+using pixels::PictureColours;
+using pixels::ScaledPicture;
 
 // A busy picture: every dot's colour from a pattern of its own, as glyphs of all shapes in
 // every colour give.
@@ -43,7 +43,7 @@ PictureColours Colours(int darker) {
 
 std::vector<uint32_t> ScaledWhole(int w, int h, const IndexedPicture& picture,
                                   const PictureColours& colours) {
-  window::PictureScaler scaler;
+  pixels::PictureScaler scaler;
   scaler.SetSize(w, h);
   std::vector<uint32_t> out(static_cast<size_t>(w) * h);
   scaler.ScaleRows(picture, colours, 0, h - 1, out.data(), w);

@@ -49,12 +49,12 @@ class VgaFontTest : public ::testing::Test {
     pc::Display frame = pc::CurrentDisplay();
     frame.Text = text_.data();
     frame.Cursor.StartLine = 0x20;  // no cursor
-    std::vector<uint32_t> pixels(window::kFramePixels, 0);
-    window::DrawFrame(frame, pixels.data());
+    std::vector<uint32_t> pixels(pixels::kFramePixels, 0);
+    pixels::DrawFrame(frame, pixels.data());
     return pixels;
   }
   static bool Lit(const std::vector<uint32_t>& pixels, int code, int x, int s) {
-    const uint32_t p = pixels[(code / 80 * 16 + s) * window::kFrameWidth + code % 80 * 9 + x];
+    const uint32_t p = pixels[(code / 80 * 16 + s) * pixels::kFrameWidth + code % 80 * 9 + x];
     EXPECT_TRUE(p == kWhite || p == kBlue) << "code " << code << " dot " << x << "," << s;
     return p == kWhite;
   }

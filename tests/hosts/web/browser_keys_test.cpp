@@ -11,8 +11,8 @@
 
 namespace {
 
+using pixels::PcKey;
 using web::BrowserKeys;
-using window::PcKey;
 
 constexpr uint32_t kShift = web::kShiftDown, kCtrl = web::kCtrlDown, kAlt = web::kAltDown,
                    kAltGr = web::kAltGraphDown, kNum = web::kNumLockOn;

@@ -64,13 +64,13 @@ TEST(WebFixture, TitleFrame) {
   ASSERT_TRUE(s.WaitUntilIdle());
   // The window host's picture of it: the indexed picture in the frame's colours.
   const pc::Display frame = pc::CurrentDisplay();
-  static window::IndexedPicture picture;
-  window::PictureSources sources;
-  window::CellMask changed;
+  static pixels::IndexedPicture picture;
+  pixels::PictureSources sources;
+  pixels::CellMask changed;
   // Nothing on the title blinks, so the page's frame of it is the same at any moment.
-  ASSERT_FALSE(window::UpdatePicture(frame, picture, sources, changed));
-  std::vector<uint32_t> pixels(window::kFramePixels);
-  window::ColourPicture(picture, window::ColoursOf(frame), pixels.data());
+  ASSERT_FALSE(pixels::UpdatePicture(frame, picture, sources, changed));
+  std::vector<uint32_t> pixels(pixels::kFramePixels);
+  pixels::ColourPicture(picture, pixels::ColoursOf(frame), pixels.data());
   std::vector<uint8_t> rgba;
   for (uint32_t p : pixels)
     rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 0xFF});

@@ -7,12 +7,12 @@
 
 namespace {
 
-using window::Key;
-using window::KeyName;
+using pixels::Key;
+using pixels::KeyName;
+using pixels::Named;
+using pixels::TypingKey;
 using window::KeyOfSdl;
 using window::ModifiersOfSdl;
-using window::Named;
-using window::TypingKey;
 
 TEST(KeyOfSdl, NamedKeysByTheirNameAndPrintableOnesByTheirCharacter) {
   const struct {
@@ -77,24 +77,24 @@ TEST(KeyOfSdl, NamedKeysByTheirNameAndPrintableOnesByTheirCharacter) {
 TEST(ModifiersOfSdl, EachModifierBitByItself) {
   const struct {
     uint16_t Sdl;
-    window::Modifiers Expected;
+    pixels::Modifiers Expected;
   } cases[] = {
-      {KMOD_LSHIFT, window::kLeftShift},
-      {KMOD_RSHIFT, window::kRightShift},
-      {KMOD_LCTRL, window::kLeftCtrl},
-      {KMOD_RCTRL, window::kRightCtrl},
-      {KMOD_LALT, window::kLeftAlt},
-      {KMOD_RALT, window::kRightAlt},
-      {KMOD_MODE, window::kAltGr},
-      {KMOD_NUM, window::kNumLock},
-      {KMOD_CAPS, window::kCapsLock},
-      {KMOD_SCROLL, window::kScrollLock},
+      {KMOD_LSHIFT, pixels::kLeftShift},
+      {KMOD_RSHIFT, pixels::kRightShift},
+      {KMOD_LCTRL, pixels::kLeftCtrl},
+      {KMOD_RCTRL, pixels::kRightCtrl},
+      {KMOD_LALT, pixels::kLeftAlt},
+      {KMOD_RALT, pixels::kRightAlt},
+      {KMOD_MODE, pixels::kAltGr},
+      {KMOD_NUM, pixels::kNumLock},
+      {KMOD_CAPS, pixels::kCapsLock},
+      {KMOD_SCROLL, pixels::kScrollLock},
       {KMOD_LGUI, 0},
       {KMOD_NONE, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ModifiersOfSdl(c.Sdl), c.Expected) << c.Sdl;
   EXPECT_EQ(ModifiersOfSdl(KMOD_LSHIFT | KMOD_RALT | KMOD_MODE | KMOD_NUM),
-            window::kLeftShift | window::kRightAlt | window::kAltGr | window::kNumLock);
+            pixels::kLeftShift | pixels::kRightAlt | pixels::kAltGr | pixels::kNumLock);
 }
 
 }  // namespace

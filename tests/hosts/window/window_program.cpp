@@ -422,7 +422,7 @@ uint32_t LevelAtStep(const window::DumpedState& state, int k, bool out) {
         static_cast<uint8_t>(out ? std::max(state.Dac[i] - k, 0) : std::min<int>(state.Dac[i], k));
   uint32_t level = 0;
   for (int i = 0; i < 16; ++i) {
-    const uint32_t rgb = window::DacRgb(dac, state.Palette[i]);
+    const uint32_t rgb = pixels::DacRgb(dac, state.Palette[i]);
     level += (rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF);
   }
   return level;

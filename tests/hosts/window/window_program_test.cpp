@@ -840,10 +840,10 @@ Image TitleFrame() {
   frame.Text = TitleScreen.Cells;
   frame.Cursor.StartLine = 0x20;
   Image image;
-  image.W = window::kFrameWidth;
-  image.H = window::kFrameHeight;
-  image.Pixels.resize(window::kFramePixels);
-  window::DrawFrame(frame, image.Pixels.data());
+  image.W = pixels::kFrameWidth;
+  image.H = pixels::kFrameHeight;
+  image.Pixels.resize(pixels::kFramePixels);
+  pixels::DrawFrame(frame, image.Pixels.data());
   return image;
 }
 

@@ -307,20 +307,20 @@ void TestWindowHost::WriteDump() {
   PresentAgain(&shown);
   int ow = 0, oh = 0;
   TheVideo().OutputSize(ow, oh);
-  std::vector<uint32_t> frame(kFramePixels);
-  ColourPicture(ShownPicture(), ShownColours(), frame.data());
-  WritePpm(prefix + ".ppm", frame.data(), kFrameWidth, kFrameHeight);
+  std::vector<uint32_t> frame(pixels::kFramePixels);
+  pixels::ColourPicture(ShownPicture(), ShownColours(), frame.data());
+  WritePpm(prefix + ".ppm", frame.data(), pixels::kFrameWidth, pixels::kFrameHeight);
   WritePpm(prefix + "-window.ppm", shown.data(), ow, oh);
 
   state.FrameNumber = ShownFrame();
   state.FullScreen = TheVideo().FullScreen();
   state.SystemPointerShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
-  const Rect picture = TheVideo().PictureInWindow();
+  const pixels::Rect picture = TheVideo().PictureInWindow();
   state.PictureX = picture.X;
   state.PictureY = picture.Y;
   state.PictureW = picture.W;
   state.PictureH = picture.H;
-  const Size window_size = TheVideo().WindowSize();
+  const pixels::Size window_size = TheVideo().WindowSize();
   state.WindowW = window_size.W;
   state.WindowH = window_size.H;
   state.OutputW = ow;
