@@ -12,12 +12,6 @@ TextCursor CurrentCursor() {
           bda::Byte(bda::kCursorStartLine), bda::Byte(bda::kCursorEndLine)};
 }
 
-uint32_t DacEntryRgb(const uint8_t* dac, int index) {
-  const uint8_t* rgb = dac + (index & 0xFF) * 3;
-  auto eight = [](uint8_t six) { return static_cast<uint32_t>((six & 63) * 255 / 63); };
-  return (eight(rgb[0]) << 16) | (eight(rgb[1]) << 8) | eight(rgb[2]);
-}
-
 Display CurrentDisplay() {
   Display d{};
   d.Text = TextMemory();

@@ -32,8 +32,6 @@ TextCursor CurrentCursor();
 constexpr bool CursorShapeShown(uint8_t start_line, uint8_t end_line) {
   return !(start_line & 0x20) && (start_line & 0x1F) <= (end_line & 0x1F);
 }
-// DAC entry `index` (6 bits a component) as 0xRRGGBB of 8 bits a component, 63 as 255.
-uint32_t DacEntryRgb(const uint8_t* dac, int index);
 // The snapshot now; its pointers look into the machine and stay valid while it runs.
 Display CurrentDisplay();
 

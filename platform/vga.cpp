@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/display.h"
 #include "platform/machine_state.h"
 #include "platform/ports.h"
 
@@ -45,6 +44,12 @@ void ResetVga() {
 
 const uint8_t* DacColours() {
   return detail::M().Vga.Dac;
+}
+
+uint32_t DacEntryRgb(const uint8_t* dac, int index) {
+  const uint8_t* rgb = dac + (index & 0xFF) * 3;
+  auto eight = [](uint8_t six) { return static_cast<uint32_t>((six & 63) * 255 / 63); };
+  return (eight(rgb[0]) << 16) | (eight(rgb[1]) << 8) | eight(rgb[2]);
 }
 
 uint8_t AttributePaletteEntry(int colour) {

@@ -8,6 +8,8 @@ namespace pc {
 
 // The DAC: 256 colours of red, green, blue, 6 bits each (0..63).
 const uint8_t* DacColours();  // 768 bytes
+// DAC entry `index` of `dac` (6 bits a component) as 0xRRGGBB of 8 bits a component, 63 as 255.
+uint32_t DacEntryRgb(const uint8_t* dac, int index);
 // The attribute controller's palette registers: attribute colour 0..15 -> DAC index.
 uint8_t AttributePaletteEntry(int colour);
 // 24-bit colour (0xRRGGBB) of attribute colour 0..15 through the attribute palette and DAC.
