@@ -145,9 +145,9 @@ int TakeTerminalOption(RunRequest& options, int argc, const char* const* argv, i
   }
   if (const char* charset = OptionValue("--charset", argc, argv, i)) {
     if (std::strcmp(charset, "cp437") == 0)
-      options.Glyphs = Charset::Cp437;
+      options.Charset = terminal::Glyphs::Cp437;
     else if (std::strcmp(charset, "utf-8") == 0 || std::strcmp(charset, "utf8") == 0)
-      options.Glyphs = Charset::Utf8;
+      options.Charset = terminal::Glyphs::Utf8;
     else
       return -UsageError(name, "cp437 or utf-8 is needed for", option);
     return 1;

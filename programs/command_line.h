@@ -3,6 +3,7 @@
 // terminal (veqapp --version | cat). The exit codes of both programs are documented here once.
 #pragma once
 
+#include "hosts/terminal/terminal_host.h"
 #include "platform/exit_codes.h"
 
 namespace pc {
@@ -16,7 +17,6 @@ const char* ProjectVersion();
 const char* HelpText(Program program);
 
 // What the command line asks of a run.
-enum class Charset { Automatic, Utf8, Cp437 };
 struct RunRequest {
   bool Home = false;  // --home: work in the user's home folder (the desktop entry's start)
   // veqapp's --colours MODE (or --colours=MODE), a mode the terminal host knows
@@ -27,7 +27,7 @@ struct RunRequest {
   const char* DeliverTo = nullptr;
   // --idle-limit: with a delivery folder, how long a caller may press nothing (a fraction too)
   double IdleMinutes = 15;
-  Charset Glyphs = Charset::Automatic;  // --charset
+  terminal::Glyphs Charset = terminal::Glyphs::Automatic;  // veqapp's --charset
 };
 
 // Answers the arguments (after the program's name): -1 when the program is to run, as run says;

@@ -38,9 +38,7 @@ int main(int argc, char** argv) {
   int answered = pc::AnswerCommandLine(pc::Program::Terminal, argc - 1, argv + 1, run);
   if (answered >= 0) return answered;
   terminal::RunSettings settings;
-  if (run.Glyphs != pc::Charset::Automatic)
-    settings.Charset =
-        run.Glyphs == pc::Charset::Cp437 ? terminal::Glyphs::Cp437 : terminal::Glyphs::Utf8;
+  settings.Charset = run.Charset;
   static char folder[PATH_MAX];
   if (run.DeliverTo) {
     if (!CheckFolder(run.DeliverTo, folder)) return pc::kExitNoScreen;
