@@ -1,45 +1,54 @@
-# Fails when a folder of the system includes a header of a layer above its own, a host includes
-# another host (all but the pixels that the window and the web page share), or anything includes
-# the tests. Run by the build (cmake -DSOURCE_DIR=... -DSTAMP=... -P check_layers.cmake); the
-# rules are the layers of the top CMakeLists.txt, a folder with the folders it may include from.
-# A fault is named by file and line.
+# Fails when a folder includes a header its layer rule does not allow (the rules: layers.cmake
+# beside this file): a header of a layer above its own, of another host (all but the pixels that
+# the window and the web page share), of the tests, or of the window system outside the window.
+# Quoted includes and those in angle brackets are read alike. Run by the build (cmake
+# -DSOURCE_DIR=... -DSTAMP=... -P check_layers.cmake); a fault is named by file and line.
 cmake_minimum_required(VERSION 3.25)
-set(system "platform screen input mouse app forms")
-set(rules
-  "platform|platform"
-  "screen|platform screen"
-  "input|platform screen input"
-  "mouse|platform mouse"
-  "forms|platform screen input mouse forms"
-  "app|${system}"
-  "hosts/headless|platform hosts/headless"
-  "hosts/terminal|platform hosts/terminal"
-  "hosts/pixels|platform hosts/pixels"
-  "hosts/window|platform hosts/pixels hosts/window"
-  "hosts/web|platform hosts/pixels hosts/web"
-  "hosts/receiver|platform hosts/receiver"
-  "programs|${system} hosts/terminal hosts/window hosts/web hosts/receiver programs")
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+
+# The project's own top folders: an include in angle brackets that starts with none of them is
+# a library's from outside.
+veq_layer_folders(folders)
+set(project_tops tests)
+foreach(folder ${folders})
+  string(REGEX REPLACE "/.*" "" top "${folder}")
+  list(APPEND project_tops ${top})
+endforeach()
+list(REMOVE_DUPLICATES project_tops)
+
 set(faults)
-foreach(rule ${rules})
-  string(REPLACE "|" ";" parts "${rule}")
-  list(GET parts 0 folder)
-  list(GET parts 1 allowed)
-  string(REPLACE " " ";" allowed "${allowed}")
+foreach(folder ${folders})
+  veq_layer_rule(${folder} library allowed)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
   foreach(file ${files})
     file(STRINGS ${file} lines)
     set(number 0)
     foreach(line IN LISTS lines)
       math(EXPR number "${number} + 1")
-      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/([^\"/]+)/?")
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
         continue()
       endif()
-      # A host is named by its folder under hosts/, every other layer by its top folder.
-      set(top ${CMAKE_MATCH_1})
-      if(top STREQUAL "hosts")
-        set(top "hosts/${CMAKE_MATCH_2}")
+      set(quoted OFF)
+      if(CMAKE_MATCH_1 STREQUAL "\"")
+        set(quoted ON)
       endif()
-      if(NOT top IN_LIST allowed)
+      set(path ${CMAKE_MATCH_2})
+      set(refused OFF)
+      if(path MATCHES "${veq_window_system_headers}")
+        if(NOT folder IN_LIST veq_window_system_folders)
+          set(refused ON)
+        endif()
+      elseif(path MATCHES "^([^/]+)/([^/]+)")
+        # A host is named by its folder under hosts/, every other layer by its top folder.
+        set(top ${CMAKE_MATCH_1})
+        if(top STREQUAL "hosts")
+          set(top "hosts/${CMAKE_MATCH_2}")
+        endif()
+        if((quoted OR CMAKE_MATCH_1 IN_LIST project_tops) AND NOT top IN_LIST allowed)
+          set(refused ON)
+        endif()
+      endif()
+      if(refused)
         file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
         list(APPEND faults "  ${name}:${number}: ${line}")
       endif()
@@ -48,6 +57,6 @@ foreach(rule ${rules})
 endforeach()
 if(faults)
   string(REPLACE ";" "\n" faults "${faults}")
-  message(FATAL_ERROR "Includes from a layer above or another host (see the layers in CMakeLists.txt):\n${faults}")
+  message(FATAL_ERROR "Includes the layers do not allow (the rules: tools/layers.cmake):\n${faults}")
 endif()
 file(TOUCH ${STAMP})

@@ -1,13 +1,21 @@
 # Runs the layer check on a small tree of its own: one file of FOLDER that includes INCLUDE on
-# its third line, beside a sound file in every layer. EXPECT is what the check must say, or
-# empty where it must pass.
+# its third line (quoted, or as written when it is in angle brackets), beside a sound file in
+# every layer of the rules. EXPECT is what the check must say, or empty where it must pass.
 cmake_minimum_required(VERSION 3.25)
+get_filename_component(tools ${CHECK} DIRECTORY)
+include(${tools}/layers.cmake)
 file(REMOVE_RECURSE ${WORK})
-foreach(folder platform screen input mouse app forms hosts/headless hosts/terminal hosts/pixels
-               hosts/window hosts/web programs)
-  file(WRITE ${WORK}/${folder}/sound.cpp "#include <cstdint>\n#include \"platform/vga.h\"\n")
+veq_layer_folders(folders)
+foreach(folder ${folders})
+  file(WRITE ${WORK}/${folder}/sound.cpp
+       "#include <cstdint>\n#include <sys/stat.h>\n#include \"platform/vga.h\"\n#include <platform/vga.h>\n")
 endforeach()
-file(WRITE ${WORK}/${FOLDER}/probe.cpp "// a probe\n#include <cstdint>\n#include \"${INCLUDE}\"\n")
+if(INCLUDE MATCHES "^<")
+  set(directive "#include ${INCLUDE}")
+else()
+  set(directive "#include \"${INCLUDE}\"")
+endif()
+file(WRITE ${WORK}/${FOLDER}/probe.cpp "// a probe\n#include <cstdint>\n${directive}\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK} -DSTAMP=${WORK}/stamp -P ${CHECK}
                 RESULT_VARIABLE result ERROR_VARIABLE said)
 if(EXPECT STREQUAL "")
