@@ -99,7 +99,8 @@ KeyCode PollMouse() {
 
 void KeyReaderStart() {
   MouseKeys = false;
-  if (pc::PeekW(0x0000, 0x00CC) == 0) return;
+  // Without a mouse driver the offset half of the mouse interrupt's vector is 0.
+  if (pc::PeekW(pc::kVectorSegment, pc::VectorOffset(pc::kMouseInterrupt)) == 0) return;
   pc::Registers regs;
   regs.ax = 0;
   pc::Int33(regs);

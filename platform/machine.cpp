@@ -89,8 +89,9 @@ void ResetMachine(Host& host, const MachineConfig& config) {
   InitBiosDataArea();
   // A mouse driver hooks interrupt 33h: the offset half of its vector is non-zero.
   if (config.MousePresent) {
-    PokeW(0, 0xCC, 0x0110);
-    PokeW(0, 0xCE, 0xC800);
+    const uint16_t vector = VectorOffset(kMouseInterrupt);
+    PokeW(kVectorSegment, vector, 0x0110);
+    PokeW(kVectorSegment, static_cast<uint16_t>(vector + 2), 0xC800);
   }
   // The screen as DOS leaves it: blank, light grey on black.
   for (uint16_t off = 0; off < kTextBytes; off += 2) PokeW(kColourTextSegment, off, 0x0720);
@@ -117,9 +118,6 @@ int RunProgram(Host& host, const MachineConfig& config, void (*entry)()) {
 
 Host& CurrentHost() {
   return *g_machine.TheHost;
-}
-const MachineConfig& CurrentConfig() {
-  return g_machine.Config;
 }
 
 }  // namespace pc

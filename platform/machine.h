@@ -61,6 +61,5 @@ void ResetMachine(Host& host, const MachineConfig& config);
 int RunProgram(Host& host, const MachineConfig& config, void (*entry)());
 
 Host& CurrentHost();
-const MachineConfig& CurrentConfig();
 
 }  // namespace pc

@@ -62,8 +62,8 @@ struct MouseDriverState {
   int PendingHead, PendingCount;
 };
 
-// The system's records (its veq_state section) the idle rule keeps a copy of; a program whose
-// records do not fit stops at its start (they hold 13 KB, the report's text included).
+// The system's records (its veq_state section, the report's text included) the idle rule keeps a
+// copy of; a program whose records do not fit stops at its start.
 constexpr size_t kSystemStateCapacity = 32768;
 
 // What a poll found when it last answered.

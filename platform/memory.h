@@ -12,6 +12,14 @@ constexpr uint16_t kColourTextSegment = 0xB800;
 constexpr uint16_t kMonoTextSegment = 0xB000;
 constexpr uint16_t kGraphicsSegment = 0xA000;
 
+// The interrupt vector table at 0000:0000: the vector of interrupt n at offset 4n, its offset
+// word first, then its segment word.
+constexpr uint16_t kVectorSegment = 0x0000;
+constexpr uint16_t VectorOffset(uint8_t interrupt) {
+  return static_cast<uint16_t>(interrupt * 4);
+}
+constexpr uint8_t kMouseInterrupt = 0x33;
+
 // The text screen of modes 3 and 7: 80 x 25 cells, each a character byte and its attribute.
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;

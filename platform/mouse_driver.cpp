@@ -171,9 +171,6 @@ void ReportPointer(int x, int y, uint8_t buttons) {
   }
 }
 
-bool MouseDriverInstalled() {
-  return detail::M().Config.MousePresent;
-}
 bool MouseHandlerInstalled() {
   return D().Handler != nullptr;
 }

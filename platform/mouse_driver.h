@@ -15,7 +15,6 @@ constexpr uint8_t kLeftButton = 1, kRightButton = 2, kMiddleButton = 4;
 void ReportPointer(int x, int y, uint8_t buttons);
 
 // State for hosts and tests.
-bool MouseDriverInstalled();
 bool MouseHandlerInstalled();
 int MouseDriverX();
 int MouseDriverY();

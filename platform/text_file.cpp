@@ -171,10 +171,6 @@ void CheckIo() {
   throw ProgramEnd{s.ErrorNumber};
 }
 
-int IoResult() {
-  return detail::M().File.ErrorNumber;
-}
-
 void DiscardUnfinishedFile() {
   char* name = detail::M().File.TempName;
   if (name[0]) unlink(name);

@@ -49,8 +49,6 @@ void WriteLineEnd(TextFile& file);                 // bytes 13, 10
 void CloseFile(TextFile& file);
 // After creating, after every line end and after closing: a failed operation ends the program.
 void CheckIo();
-// The DOS error number of the last failed file operation, 0 when none (tests).
-int IoResult();
 // Removes the temporary file of a report being put in place, if there is one: for every way the
 // program ends before it is whole. Async-signal-safe, for the hosts' signal handlers.
 void DiscardUnfinishedFile();

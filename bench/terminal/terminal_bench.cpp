@@ -494,7 +494,7 @@ BENCHMARK(ViewChangeBytes)->Arg(25)->Arg(24)->Iterations(1)->Unit(benchmark::kMi
 // the main menu (the start-up lines, the title's fade in, the key, the fade out, the menu's
 // fade in), per step of the About page's fades, and per letter typed into the first field of a
 // form. 24-bit without the palette is what a 24-bit terminal that does not answer the palette
-// query gets, and what every 24-bit terminal got before the palette was used there.
+// query gets.
 void SessionBytesByMode(benchmark::State& state) {
   ColourMode mode = ModeOf(static_cast<int>(state.range(0)));
   state.SetLabel(mode.Name);

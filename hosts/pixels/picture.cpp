@@ -10,11 +10,6 @@ void CellMask::Clear() {
   Any = false;
 }
 
-void CellMask::SetAll() {
-  std::memset(Cell, 1, sizeof Cell);
-  Any = true;
-}
-
 void CellMask::Add(const CellMask& other) {
   if (!other.Any) return;
   for (int i = 0; i < kCells; ++i) Cell[i] = Cell[i] || other.Cell[i];

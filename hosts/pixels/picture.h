@@ -24,7 +24,6 @@ struct CellMask {
   bool Cell[kCells];
   bool Any;
   void Clear();
-  void SetAll();
   void Add(const CellMask& other);
 };
 

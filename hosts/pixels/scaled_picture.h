@@ -45,7 +45,6 @@ class ScaledPicture {
 
   // Whether the picture is kept as codes (false: scaled in its colours directly).
   bool Coded() const { return coded_; }
-  int Mixtures() const { return mixtures_ - 16; }
 
  private:
   // A mixture as a key: the dots' colours A, B (upper) and C, D (lower) in 4 bits each, then

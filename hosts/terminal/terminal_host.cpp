@@ -227,7 +227,6 @@ bool TerminalHost::Write(const std::string& bytes) {
   // Output the terminal did not take leaves its screen unknown: draw it whole next time.
   const bool all = WriteAll(out_, bytes.data(), bytes.size());
   if (!all) renderer_.Invalidate();
-  bytes_written_ += bytes.size();
   return all;
 }
 

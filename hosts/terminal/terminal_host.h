@@ -82,7 +82,6 @@ class TerminalHost final : public pc::Host, private InputSink {
   int EndSignal() const { return end_signal_; }
   // The run was ended for the idle limit.
   bool IdleEnded() const { return idle_ended_; }
-  uint64_t BytesWritten() const { return bytes_written_; }
   // What the terminal turned out to be, once started.
   const TerminalInfo& Info() const { return info_; }
 
@@ -126,7 +125,6 @@ class TerminalHost final : public pc::Host, private InputSink {
   uint64_t idle_limit_ = 0;
   uint64_t last_input_ = 0;
   bool idle_ended_ = false;
-  uint64_t bytes_written_ = 0;
 };
 
 // The whole life of a terminal program: checks that it runs in a terminal (else a message and
