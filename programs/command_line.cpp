@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hosts/terminal/terminal_host.h"
 #include "platform/text_file.h"
 
 namespace pc {

@@ -3,7 +3,7 @@
 // terminal (veqapp --version | cat). The exit codes of both programs are documented here once.
 #pragma once
 
-#include "hosts/terminal/terminal_host.h"
+#include "hosts/terminal/terminal_detection.h"
 #include "platform/exit_codes.h"
 
 namespace pc {
