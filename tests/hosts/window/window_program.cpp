@@ -459,7 +459,7 @@ Palette PaletteOf(const window::DumpedState& state) {
   for (int i = 0; i < 16; ++i)
     for (int c = 0; c < 3; ++c) {
       palette.Largest = std::max<int>(palette.Largest, state.Dac[state.Palette[i] * 3 + c]);
-      palette.Level += window::DacRgb(state.Dac, state.Palette[i]) >> (c * 8) & 0xFF;
+      palette.Level += pixels::DacRgb(state.Dac, state.Palette[i]) >> (c * 8) & 0xFF;
     }
   return palette;
 }
