@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -99,71 +100,10 @@ std::vector<std::string> UnitWords(const std::string& line) {
   return words;
 }
 
-// In a child: becomes the board user, as the service's User= and Group= make it.
-void BecomeBoardUser() {
-  const struct passwd* pw = getpwnam(kUser);
-  if (!pw || setgroups(0, nullptr) != 0 || setgid(pw->pw_gid) != 0 || setuid(pw->pw_uid) != 0)
-    _exit(120);
-}
-
-}  // namespace
-
-bool PlaceProgram() {
-  const fs::path folder = fs::path(kProgram).parent_path();
-  const fs::path telnetd = folder / "veqapp-telnetd";
-  std::error_code ec, telnetd_ec;
-  fs::create_directories(folder, ec);
-  fs::copy_file(VEQAPP_BUILT, kProgram, fs::copy_options::overwrite_existing, ec);
-  fs::copy_file(VEQ_BOARD_TEST_DIR "/veqapp-telnetd", telnetd, fs::copy_options::overwrite_existing,
-                telnetd_ec);
-  return !ec && !telnetd_ec && chmod(folder.c_str(), 0755) == 0 && chmod(kProgram, 0755) == 0 &&
-         chmod(telnetd.c_str(), 0755) == 0;
-}
-
-std::string Source(int n) {
-  return "127.0." + std::to_string(1 + n / 250) + "." + std::to_string(1 + n % 250);
-}
-
-Board::Board() {
-  if (geteuid() != 0) {
-    problem_ = "the board's tests make a system user and run sshd: they need root";
-    return;
-  }
-  if (!getpwnam(kUser) &&
-      Run(std::string("useradd --system --user-group --shell /bin/sh --no-create-home "
-                      "--home-dir /tmp/veq-board-test ") +
-          kUser) != 0) {
-    problem_ = "useradd could not make the board user";
-    return;
-  }
-  const struct passwd* pw = getpwnam(kUser);
-  if (!pw || Run(std::string("passwd -d ") + kUser) != 0) {
-    problem_ = "the board user cannot be given an empty password";
-    return;
-  }
-  std::error_code ec;
-  fs::remove_all(fs::path(kFolder).parent_path(), ec);
-  fs::create_directories(kFolder);
-  chmod(fs::path(kFolder).parent_path().c_str(), 0755);
-  if (chown(kFolder, pw->pw_uid, pw->pw_gid) != 0 || chmod(kFolder, 02750) != 0)
-    problem_ = "the reports' folder cannot be given to the board user";
-  else if (!PlaceProgram())
-    problem_ = "the build's veqapp cannot be put where the board user may run it";
-}
-
-Board::~Board() {
-  if (geteuid() != 0 || !getpwnam(kUser)) return;
-  // What a failed test left running of the board user's.
-  for (const auto& [pid, name] : ProcessesOf(kUser)) kill(pid, SIGKILL);
-  NoProcessesLeft(kUser, 5000);
-  Run(std::string("userdel ") + kUser);
-  std::error_code ec;
-  fs::remove_all(fs::path(kFolder).parent_path(), ec);
-}
-
-std::vector<std::pair<pid_t, std::string>> ProcessesOf(const char* user) {
+// The user's processes now: (process id, name).
+std::vector<std::pair<pid_t, std::string>> ProcessesOf(const std::string& user) {
   std::vector<std::pair<pid_t, std::string>> found;
-  const struct passwd* pw = getpwnam(user);
+  const struct passwd* pw = getpwnam(user.c_str());
   if (!pw) return found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
@@ -180,20 +120,124 @@ std::vector<std::pair<pid_t, std::string>> ProcessesOf(const char* user) {
   return found;
 }
 
-bool NoProcessesLeft(const char* user, int timeout_ms) {
+// In a child: becomes the board user, as the service's User= and Group= make it.
+void BecomeUser(const std::string& user) {
+  const struct passwd* pw = getpwnam(user.c_str());
+  if (!pw || setgroups(0, nullptr) != 0 || setgid(pw->pw_gid) != 0 || setuid(pw->pw_uid) != 0)
+    _exit(120);
+}
+
+// The names the test variants of the set-up files were made with (packaging/CMakeLists.txt),
+// which a board of the tests replaces with its own.
+constexpr const char* kBuiltUser = "veqboardtest";
+constexpr const char* kBuiltDir = "/tmp/veq-board-test";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A name for a board user no account has: the process's own number and a count, so that no
+// other run on the machine takes it at the same time; useradd, which refuses a name that is
+// taken, is the check.
+std::string CandidateUser(int attempt) {
+  static int boards = 0;
+  return "veqbt" + std::to_string(getpid()) + "-" + std::to_string(boards++) +
+         (attempt ? "-" + std::to_string(attempt) : "");
+}
+
+}  // namespace
+
+std::string Source(int n) {
+  return "127.0." + std::to_string(1 + n / 250) + "." + std::to_string(1 + n % 250);
+}
+
+bool PlaceSetupFiles(const std::string& folder, const std::string& user) {
+  std::error_code ec;
+  for (const char* name : {"sshd_config.conf", "veqapp-telnet@.service", "veqapp-telnetd",
+                           "veqapp-shell", "limits.conf"}) {
+    const std::string text =
+        Replaced(Replaced(ReadFile(std::string(VEQ_BOARD_TEST_DIR "/") + name), kBuiltUser, user),
+                 kBuiltDir, folder);
+    std::ofstream out(folder + "/" + name);
+    out << text;
+    if (text.empty() || !out) return false;
+  }
+  const std::string program = folder + "/veqapp";
+  fs::copy_file(VEQAPP_BUILT, program, fs::copy_options::overwrite_existing, ec);
+  return !ec && chmod(folder.c_str(), 0755) == 0 && chmod(program.c_str(), 0755) == 0 &&
+         chmod((folder + "/veqapp-telnetd").c_str(), 0755) == 0;
+}
+
+Board::Board() {
+  if (geteuid() != 0) {
+    problem_ = "the board's tests make a system user and run sshd: they need root";
+    return;
+  }
+  std::string pattern = std::string(kFolderPrefix) + "XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    problem_ = "no folder for the board";
+    return;
+  }
+  dir_ = pattern;
+  for (int attempt = 0; attempt < 10 && !made_user_; ++attempt) {
+    user_ = CandidateUser(attempt);
+    made_user_ = Run("useradd --system --user-group --shell /bin/sh --no-create-home --home-dir " +
+                     dir_ + " " + user_) == 0;
+  }
+  if (!made_user_) {
+    problem_ = "useradd could not make a board user";
+    return;
+  }
+  const struct passwd* pw = getpwnam(user_.c_str());
+  if (!pw || Run("passwd -d " + user_) != 0) {
+    problem_ = "the board user cannot be given an empty password";
+    return;
+  }
+  const std::string folder = Folder();
+  if (mkdir(folder.c_str(), 0700) != 0 || chown(folder.c_str(), pw->pw_uid, pw->pw_gid) != 0 ||
+      chmod(folder.c_str(), 02750) != 0)
+    problem_ = "the reports' folder cannot be given to the board user";
+  else if (!PlaceSetupFiles(dir_, user_))
+    problem_ =
+        "the set-up files and the build's veqapp cannot be put where the board user may "
+        "run them";
+}
+
+Board::~Board() {
+  if (made_user_) {
+    // What a failed test left running of the board user's.
+    for (const auto& [pid, name] : Processes()) kill(pid, SIGKILL);
+    NoProcessesLeft(5000);
+    Run("userdel " + user_);
+  }
+  std::error_code ec;
+  if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
+std::vector<std::string> Board::Reports() const {
+  return forms_test::NamesIn(Folder());
+}
+
+std::vector<std::pair<pid_t, std::string>> Board::Processes() const {
+  return ProcessesOf(user_);
+}
+
+bool Board::NoProcessesLeft(int timeout_ms) const {
   const uint64_t end = NowMs() + static_cast<uint64_t>(timeout_ms);
-  while (!ProcessesOf(user).empty()) {
+  while (!Processes().empty()) {
     if (NowMs() > end) return false;
     usleep(50000);
   }
   return true;
 }
 
-std::vector<std::string> Reports() {
-  return forms_test::NamesIn(kFolder);
+std::string LimitsFile(const Board& board) {
+  return "/etc/security/limits.d/" + board.User() + ".conf";
 }
 
-Sshd::Sshd() {
+Sshd::Sshd(const Board& board) : user_(board.User()) {
   if (access("/usr/sbin/sshd", X_OK) != 0) {
     problem_ = "/usr/sbin/sshd is not installed (Debian's openssh-server)";
     return;
@@ -202,13 +246,13 @@ Sshd::Sshd() {
   // it counts the sessions of the login records, which sshd writes where the file is (systemd
   // makes it at boot; a container may have none).
   std::error_code ec;
-  fs::copy_file(VEQ_BOARD_TEST_DIR "/limits.conf", kLimits, fs::copy_options::overwrite_existing,
-                ec);
+  const std::string limits = LimitsFile(board);
+  fs::copy_file(board.SetupFile("limits.conf"), limits, ec);
   if (ec) {
-    problem_ = std::string("cannot put ") + kLimits + ": " + ec.message();
+    problem_ = "cannot put " + limits + ": " + ec.message();
     return;
   }
-  limits_ = true;
+  limits_ = limits;
   if (access("/run/utmp", F_OK) != 0) {
     const struct group* utmp = getgrnam("utmp");
     int fd = open("/run/utmp", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
@@ -228,46 +272,61 @@ Sshd::Sshd() {
     problem_ = "ssh-keygen could not make a host key";
     return;
   }
+  std::ostringstream head;
+  head << "ListenAddress 127.0.0.1\nHostKey " << dir_ << "/host_key\nPidFile " << dir_
+       << "/sshd.pid\n"
+       << "UsePAM yes\nPubkeyAuthentication no\nKbdInteractiveAuthentication no\n"
+       << "LogLevel VERBOSE\n"
+       << "Include " << board.SetupFile("sshd_config.conf") << "\n";
+  // A port found free may be taken by another program before sshd binds it: sshd then ends,
+  // and another port is tried.
+  for (int attempt = 0; attempt < 5 && problem_.empty(); ++attempt)
+    if (Start(head.str())) return;
+  if (problem_.empty()) problem_ = "sshd found no free port: " + Log();
+}
+
+bool Sshd::Start(const std::string& config_head) {
   int probe = Listen(port_);
   if (probe < 0) {
     problem_ = "no free port";
-    return;
+    return false;
   }
   close(probe);
   const std::string config = dir_ + "/sshd_config";
   {
     std::ofstream out(config);
-    out << "Port " << port_ << "\nListenAddress 127.0.0.1\nHostKey " << dir_
-        << "/host_key\nPidFile " << dir_ << "/sshd.pid\n"
-        << "UsePAM yes\nPubkeyAuthentication no\nKbdInteractiveAuthentication no\n"
-        << "LogLevel VERBOSE\n"
-        << "Include " VEQ_BOARD_TEST_DIR "/sshd_config.conf\n";
+    out << "Port " << port_ << "\n" << config_head;
   }
   if (Run("/usr/sbin/sshd -t -f " + config) != 0) {
     problem_ = "sshd -t refuses the configuration";
-    return;
+    return false;
   }
   pid_ = fork();
   if (pid_ == 0) {
     FILE* log = std::fopen((dir_ + "/log").c_str(), "w");
     if (log) dup2(fileno(log), STDERR_FILENO);
+    // A caller's process whose parent ended without waiting for it is the daemon's to wait
+    // for, not init's: every process of the board is counted in the daemon's children's times.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", config.c_str(), nullptr);
     _exit(127);
   }
+  // Listening on the port itself, as its log says, and not another program that took it.
+  const std::string listening = "Server listening on 127.0.0.1 port " + std::to_string(port_) + ".";
   const uint64_t end = NowMs() + 10000;
-  while (!Accepts(port_)) {
+  while (Log().find(listening) == std::string::npos || !Accepts(port_)) {
     int status;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      problem_ = "sshd ended at its start: " + Log();
-      return;
+      return false;
     }
     if (NowMs() > end) {
       problem_ = "sshd does not accept connections: " + Log();
-      return;
+      return false;
     }
     usleep(20000);
   }
+  return true;
 }
 
 Sshd::~Sshd() {
@@ -277,7 +336,7 @@ Sshd::~Sshd() {
   }
   std::error_code ec;
   if (!dir_.empty()) fs::remove_all(dir_, ec);
-  if (limits_) unlink(kLimits);
+  if (!limits_.empty()) unlink(limits_.c_str());
   if (utmp_made_) unlink("/run/utmp");
 }
 
@@ -293,8 +352,7 @@ std::vector<std::string> Sshd::SshArgs(const std::vector<std::string>& options) 
     args.push_back("-o");
     args.push_back(option);
   }
-  args.insert(args.end(),
-              {"-F", "/dev/null", "-p", std::to_string(port_), std::string(kUser) + "@127.0.0.1"});
+  args.insert(args.end(), {"-F", "/dev/null", "-p", std::to_string(port_), user_ + "@127.0.0.1"});
   return args;
 }
 
@@ -318,8 +376,8 @@ std::vector<std::unique_ptr<PtyTerminal>> SshCallers(const Sshd& sshd, int count
   return callers;
 }
 
-TelnetDoor::TelnetDoor() {
-  std::istringstream unit(ReadFile(VEQ_BOARD_TEST_DIR "/veqapp-telnet@.service"));
+TelnetDoor::TelnetDoor(const Board& board) {
+  std::istringstream unit(ReadFile(board.SetupFile("veqapp-telnet@.service")));
   for (std::string line; std::getline(unit, line);)
     if (line.rfind("ExecStart=", 0) == 0) command_ = UnitWords(line.substr(10));
   // A leading "-": the service's failure is not the unit's.
@@ -341,7 +399,7 @@ TelnetDoor::TelnetDoor() {
       if (connection < 0) continue;
       if (fork() == 0) {
         setsid();
-        BecomeBoardUser();
+        BecomeUser(board.User());
         umask(027);
         dup2(connection, STDIN_FILENO);
         dup2(connection, STDOUT_FILENO);
@@ -383,7 +441,15 @@ forms_test::ApplicationCase CallerCase(int n) {
 
 void OpenForm(PtyTerminal& t, int position) {
   using namespace forms_test;
-  ASSERT_TRUE(t.WaitForText("VeQ Application Generator 1.21", 0, 0, kPageMs)) << t.Screen();
+  // The start-up line, or the title page that comes after it: with many callers on the machine
+  // a caller's terminal may read the two in one go and never show the line alone.
+  ASSERT_TRUE(t.WaitFor(
+      [&] {
+        return t.RowText(0).rfind("VeQ Application Generator 1.21", 0) == 0 ||
+               ShowsImageGlyphs(t, TitleScreen);
+      },
+      kPageMs))
+      << t.Screen();
   ASSERT_NO_FATAL_FAILURE(WaitForPage(t, TitleScreen, "the title page", kPageMs));
   SendUntilTaken(t, kEnter);
   ASSERT_TRUE(t.WaitForText("About VeQ", 35, 12, kPageMs)) << t.Screen();
@@ -414,7 +480,7 @@ void AwaitClosingLine(PtyTerminal& t, const char* line) {
   ASSERT_TRUE(t.WaitFor([&] { return t.Screen().find(line) != std::string::npos; }, kPageMs))
       << t.Screen();
   EXPECT_FALSE(t.AltScreen());
-  EXPECT_EQ(t.Screen().find(kFolder), std::string::npos) << t.Screen();
+  EXPECT_EQ(t.Screen().find(kFolderPrefix), std::string::npos) << t.Screen();
   t.Send("x");
 }
 

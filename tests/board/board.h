@@ -15,26 +15,26 @@
 
 namespace board_test {
 
-// As the test variants of the shipped set-up files name them (packaging/CMakeLists.txt).
-inline constexpr const char* kUser = "veqboardtest";
-inline constexpr const char* kFolder = "/tmp/veq-board-test/applications";
-// The build's veqapp as the tests' snippet and units name it: beside the folder, since the
-// build tree may lie in a folder only its owner may enter.
-inline constexpr const char* kProgram = "/tmp/veq-board-test/veqapp";
-// Puts the build's veqapp there, runnable by anyone, and the telnet service's program beside it;
-// false when it cannot.
-bool PlaceProgram();
-// The test's bound on logged-in callers (the shipped limits.conf for its user), where pam_limits
-// reads it while an Sshd runs.
-inline constexpr const char* kLimits = "/etc/security/limits.d/veqboardtest.conf";
+// How the folder of every board of the tests begins, whatever the rest of its name.
+inline constexpr const char* kFolderPrefix = "/tmp/veq-board-";
 
 // Caller n's own address of the loopback network (127.0.1.1, 127.0.1.2, ...), as callers on a
 // board come from addresses of their own.
 std::string Source(int n);
 
-// The board user (no password, as the set-up says) and an empty reports' folder that it owns,
-// for as long as this lives: the user is removed again at the end, its processes ended first,
-// so that no account without a password stays on the machine.
+// The board's set-up files of the tests (the shipped ones' variants, packaging/CMakeLists.txt)
+// with the names of a board of the tests' own put in: its user, and its folder, where the
+// reports' folder is and the build's veqapp, runnable by anyone (the build tree may lie in a
+// folder only its owner may enter). Written into that folder: sshd_config.conf,
+// veqapp-telnet@.service, veqapp-telnetd, veqapp-shell and limits.conf. False when they cannot be.
+bool PlaceSetupFiles(const std::string& folder, const std::string& user);
+
+// A board of the tests' own: a system user (no password, as the set-up says) and a folder with
+// an empty reports' folder that the user owns and the set-up files that name them, for as long
+// as this lives. The user's name and the folder are chosen when it is made, each checked free,
+// so that runs at once on one machine never meet; at the end the user is removed again, its
+// processes ended first, so that no account without a password stays on the machine, and the
+// folder with it. Nothing else is touched.
 class Board {
  public:
   Board();
@@ -43,24 +43,34 @@ class Board {
   Board& operator=(const Board&) = delete;
   // Why there is no board (not root), "" when there is.
   const std::string& Problem() const { return problem_; }
+  const std::string& User() const { return user_; }
+  const std::string& Dir() const { return dir_; }
+  // The reports' folder.
+  std::string Folder() const { return dir_ + "/applications"; }
+  // One of the set-up files.
+  std::string SetupFile(const std::string& name) const { return dir_ + "/" + name; }
+  // The names in the reports' folder, sorted (hidden ones included).
+  std::vector<std::string> Reports() const;
+  // The user's processes now: (process id, name).
+  std::vector<std::pair<pid_t, std::string>> Processes() const;
+  // Waits until the user has no process left; false on time-out.
+  bool NoProcessesLeft(int timeout_ms) const;
 
  private:
-  std::string problem_;
+  std::string user_, dir_, problem_;
+  bool made_user_ = false;
 };
 
-// The user's processes now: (process id, name).
-std::vector<std::pair<pid_t, std::string>> ProcessesOf(const char* user);
-// Waits until the user has no process left; false on time-out.
-bool NoProcessesLeft(const char* user, int timeout_ms);
+// Where an Sshd of the board puts the board's bound on logged-in callers (its limits.conf), for
+// pam_limits to read: a file of its own in limits.d, named after the board's user.
+std::string LimitsFile(const Board& board);
 
-// The names in the reports' folder, sorted (hidden ones included).
-std::vector<std::string> Reports();
-
-// sshd on a free port of 127.0.0.1 with a throwaway host key, the shipped snippet included, with
-// PAM as Debian's sshd has it and the shipped bound on logged-in callers.
+// sshd on a port of 127.0.0.1 it was seen to listen on (another is tried when a port chosen
+// free is taken meanwhile), with a throwaway host key, the board's snippet included, with PAM as
+// Debian's sshd has it and the board's bound on logged-in callers.
 class Sshd {
  public:
-  Sshd();
+  explicit Sshd(const Board& board);
   ~Sshd();
   Sshd(const Sshd&) = delete;
   Sshd& operator=(const Sshd&) = delete;
@@ -70,12 +80,19 @@ class Sshd {
   std::vector<std::string> SshArgs(const std::vector<std::string>& options = {"-tt"}) const;
   int Port() const { return port_; }
   std::string Log() const;
+  // The listening daemon: every caller's processes on the board are its descendants.
+  pid_t Pid() const { return pid_; }
 
  private:
+  // Starts sshd on a port chosen free; false when it did not listen there.
+  bool Start(const std::string& config_head);
+
+  std::string user_;
   std::string dir_;
   pid_t pid_ = -1;
   int port_ = 0;
-  bool limits_ = false, utmp_made_ = false;
+  std::string limits_;  // the limits file put in place, "" when none
+  bool utmp_made_ = false;
   std::string problem_;
 };
 
@@ -88,11 +105,11 @@ std::unique_ptr<terminal_test::PtyTerminal> SshCaller(const Sshd& sshd,
 std::vector<std::unique_ptr<terminal_test::PtyTerminal>> SshCallers(const Sshd& sshd, int count);
 
 // What systemd's socket unit with Accept=yes does: for each connection on a free port of
-// 127.0.0.1, the shipped telnet service's ExecStart, with the connection as its standard
+// 127.0.0.1, the board's telnet service's ExecStart, with the connection as its standard
 // input and output, as the board user.
 class TelnetDoor {
  public:
-  TelnetDoor();
+  explicit TelnetDoor(const Board& board);
   ~TelnetDoor();
   TelnetDoor(const TelnetDoor&) = delete;
   TelnetDoor& operator=(const TelnetDoor&) = delete;

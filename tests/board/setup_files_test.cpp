@@ -85,11 +85,11 @@ TEST(SetupFiles, SshdTakesTheSnippetAndItHoldsForTheBoardUserAlone) {
 // The board's account has no password: its login shell, which a local su or login and sshd's
 // forced command all go through, runs the board's veqapp and never the command it is handed.
 TEST(SetupFiles, TheBoardAccountsShellRunsVeqappAndNothingElse) {
-  ASSERT_TRUE(PlaceProgram());
   Folder folder;
+  ASSERT_TRUE(PlaceSetupFiles(folder.Path(), "veqboardshell"));
   const fs::path ran = folder.Path() / "ran";
-  Finished run = RunShell("sh " VEQ_BOARD_TEST_DIR "/veqapp-shell -c 'touch " + ran.string() +
-                          "' </dev/null 2>&1");
+  Finished run = RunShell("sh " + (folder.Path() / "veqapp-shell").string() + " -c 'touch " +
+                          ran.string() + "' </dev/null 2>&1");
   EXPECT_FALSE(fs::exists(ran)) << "the command was run";
   EXPECT_EQ(run.ExitCode, 1) << run.Out;
   EXPECT_EQ(run.Out.rfind("veqapp: ", 0), 0u) << "veqapp ran, and said why it ended: " << run.Out;
@@ -98,8 +98,6 @@ TEST(SetupFiles, TheBoardAccountsShellRunsVeqappAndNothingElse) {
   EXPECT_NE(users.find("/veqapp/veqapp-shell\n"), std::string::npos)
       << "the account's shell is veqapp's own: " << users;
   EXPECT_EQ(users.find("/bin/sh"), std::string::npos) << users;
-  std::error_code ec;
-  fs::remove_all(fs::path(kProgram).parent_path(), ec);
 }
 
 TEST(SetupFiles, SystemdFindsNothingWrongWithTheTelnetUnits) {

@@ -41,7 +41,7 @@ class SshBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!board_.Problem().empty()) GTEST_SKIP() << "no board here: " << board_.Problem();
-    sshd_ = std::make_unique<Sshd>();
+    sshd_ = std::make_unique<Sshd>(board_);
     if (!sshd_->Problem().empty()) GTEST_SKIP() << "sshd cannot start here: " << sshd_->Problem();
   }
 
@@ -63,8 +63,8 @@ int CallerOf(const std::string& name) {
   return (m[1].str()[0] - 'A') * 26 + (m[2].str()[0] - 'A');
 }
 
-std::string ReportOf(const std::string& name) {
-  return forms_test::ReadWholeFile(std::string(kFolder) + "/" + name);
+std::string ReportOf(const Board& board, const std::string& name) {
+  return forms_test::ReadWholeFile(board.Folder() + "/" + name);
 }
 
 std::string Names(const std::vector<std::string>& names) {
@@ -73,9 +73,9 @@ std::string Names(const std::vector<std::string>& names) {
   return all;
 }
 
-std::string ProcessList() {
+std::string ProcessList(const Board& board) {
   std::string all;
-  for (const auto& [pid, name] : ProcessesOf(kUser)) all += std::to_string(pid) + " " + name + "\n";
+  for (const auto& [pid, name] : board.Processes()) all += std::to_string(pid) + " " + name + "\n";
   return all;
 }
 
@@ -87,16 +87,16 @@ TEST_F(SshBoard, FiftyCallersAtOnceEachDeliverTheirOwnApplication) {
     threads.emplace_back([&, i] { Apply(*callers[static_cast<size_t>(i)], CallerCase(i)); });
   for (std::thread& thread : threads) thread.join();
 
-  const std::vector<std::string> names = Reports();
+  const std::vector<std::string> names = board_.Reports();
   EXPECT_EQ(names.size(), static_cast<size_t>(kCallers)) << Names(names);
   std::map<int, std::string> by_caller;
   for (const std::string& name : names) {
     const int caller = CallerOf(name);
     ASSERT_GE(caller, 0) << name;
     EXPECT_TRUE(by_caller.emplace(caller, name).second) << "two reports of caller " << caller;
-    EXPECT_EQ(ReportOf(name), forms_test::CrLfLines(CallerCase(caller).Report)) << name;
+    EXPECT_EQ(ReportOf(board_, name), forms_test::CrLfLines(CallerCase(caller).Report)) << name;
   }
-  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+  EXPECT_TRUE(board_.NoProcessesLeft(15000)) << ProcessList(board_);
 }
 
 // Callers who go (their ssh killed) in a fade, in the middle of the form and at the moment the
@@ -138,15 +138,15 @@ TEST_F(SshBoard, CallersWhoDropLeaveNothingBehind) {
   for (int i = 0; i < kCallers; ++i) threads.emplace_back(drive, i);
   for (std::thread& thread : threads) thread.join();
 
-  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+  EXPECT_TRUE(board_.NoProcessesLeft(15000)) << ProcessList(board_);
   // Every report there is whole, and of a caller who finished or was at the delivery.
-  const std::vector<std::string> names = Reports();
+  const std::vector<std::string> names = board_.Reports();
   int finished = 0;
   for (const std::string& name : names) {
     const int caller = CallerOf(name);
     ASSERT_GE(caller, 0) << name;
     EXPECT_TRUE(kDrops[caller] == Drop::Never || kDrops[caller] == Drop::AtDelivery) << name;
-    EXPECT_EQ(ReportOf(name), forms_test::CrLfLines(CallerCase(caller).Report)) << name;
+    EXPECT_EQ(ReportOf(board_, name), forms_test::CrLfLines(CallerCase(caller).Report)) << name;
     finished += kDrops[caller] == Drop::Never;
   }
   EXPECT_EQ(finished, 4) << Names(names);
@@ -170,7 +170,7 @@ std::vector<std::string> FilesOf(uid_t owner, const std::vector<std::string>& fo
 // not be delivered and to try again later, with no path, and no copy of the report is made
 // anywhere the board user may write (its home folder, the temporary folder).
 TEST_F(SshBoard, AFailedDeliveryTellsTheCallerToTryAgainAndKeepsNoCopy) {
-  const struct passwd* user = getpwnam(kUser);
+  const struct passwd* user = getpwnam(board_.User().c_str());
   ASSERT_NE(user, nullptr);
   const uid_t uid = user->pw_uid;
   const std::vector<std::string> places = {user->pw_dir, "/tmp"};
@@ -181,15 +181,15 @@ TEST_F(SshBoard, AFailedDeliveryTellsTheCallerToTryAgainAndKeepsNoCopy) {
   part.Answers.pop_back();
   ASSERT_NO_FATAL_FAILURE(OpenForm(*t, c.Position));
   ASSERT_NO_FATAL_FAILURE(forms_test::TypeAnswers(*t, part, false));
-  ASSERT_EQ(chmod(kFolder, 0550), 0);
+  ASSERT_EQ(chmod(board_.Folder().c_str(), 0550), 0);
   t->Send(c.Answers.back() + forms_test::kEnter);
   AwaitClosingLine(*t, kNotDeliveredLine);
   EXPECT_EQ(t->Screen().find("/var"), std::string::npos) << t->Screen();
   EXPECT_EQ(t->Screen().find("/tmp"), std::string::npos) << t->Screen();
   t->WaitExit(30000);
-  chmod(kFolder, 02750);
-  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
-  EXPECT_EQ(Reports(), std::vector<std::string>{});
+  chmod(board_.Folder().c_str(), 02750);
+  EXPECT_TRUE(board_.NoProcessesLeft(15000)) << ProcessList(board_);
+  EXPECT_EQ(board_.Reports(), std::vector<std::string>{});
   std::vector<std::string> kept;
   for (const std::string& path : FilesOf(uid, places))
     if (std::find(before.begin(), before.end(), path) == before.end()) kept.push_back(path);
@@ -238,42 +238,41 @@ TEST_F(SshBoard, NoCommandNoShellNoForwarding) {
   PtyTerminal asked("/usr/bin/ssh", o);
   ASSERT_TRUE(asked.WaitForText("VeQ Application Generator 1.21", 0, 0, 30000)) << asked.Screen();
   ASSERT_TRUE(t->WaitForText("VeQ Application Generator 1.21", 0, 0, 30000)) << t->Screen();
-  for (const auto& [pid, name] : ProcessesOf(kUser))
+  for (const auto& [pid, name] : board_.Processes())
     EXPECT_TRUE(name == "veqapp" || name.rfind("sshd", 0) == 0) << pid << " " << name;
   EXPECT_EQ(asked.Output().find("shell\r\n"), std::string::npos);
   kill(asked.Pid(), SIGKILL);
   kill(t->Pid(), SIGKILL);
-  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
-  EXPECT_EQ(Reports(), std::vector<std::string>{});
+  EXPECT_TRUE(board_.NoProcessesLeft(15000)) << ProcessList(board_);
+  EXPECT_EQ(board_.Reports(), std::vector<std::string>{});
 }
 
 // The shipped bound on callers logged in at once (pam_limits' maxlogins): that many callers come
 // in, the next is refused with pam_limits' message and no program, and once one has gone the
 // next comes in again.
 TEST_F(SshBoard, CallersPastTheBoundAreRefusedWithAMessage) {
-  std::ifstream limits(VEQ_BOARD_TEST_DIR "/limits.conf");
+  std::ifstream limits(board_.SetupFile("limits.conf"));
   int bound = 0;
   for (std::string line; std::getline(limits, line);)
-    if (line.rfind(std::string(kUser) + "\t", 0) == 0)
-      bound = std::stoi(line.substr(line.rfind('\t')));
-  ASSERT_GT(bound, 0) << "no maxlogins for " << kUser;
+    if (line.rfind(board_.User() + "\t", 0) == 0) bound = std::stoi(line.substr(line.rfind('\t')));
+  ASSERT_GT(bound, 0) << "no maxlogins for " << board_.User();
   std::vector<std::unique_ptr<PtyTerminal>> callers = CallIn(bound);
   auto refused = Call({"-tt", "-b", Source(bound)});
   EXPECT_EQ(refused->WaitExit(60000), 254) << refused->Output();
-  EXPECT_NE(refused->Output().find("There were too many logins for '" + std::string(kUser) + "'."),
+  EXPECT_NE(refused->Output().find("There were too many logins for '" + board_.User() + "'."),
             std::string::npos)
       << refused->Output();
   EXPECT_EQ(refused->Output().find("VeQ Application Generator"), std::string::npos);
 
-  const size_t processes = ProcessesOf(kUser).size();
+  const size_t processes = board_.Processes().size();
   kill(callers[0]->Pid(), SIGKILL);
   callers[0]->WaitExit(10000);
-  ASSERT_TRUE(callers[1]->WaitFor([&] { return ProcessesOf(kUser).size() < processes; }, 15000));
+  ASSERT_TRUE(callers[1]->WaitFor([&] { return board_.Processes().size() < processes; }, 15000));
   auto next = Call({"-tt", "-b", Source(bound + 1)});
   EXPECT_TRUE(next->WaitForText("VeQ Application Generator 1.21", 0, 0, 60000)) << next->Screen();
   for (auto& caller : callers) kill(caller->Pid(), SIGKILL);
   kill(next->Pid(), SIGKILL);
-  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+  EXPECT_TRUE(board_.NoProcessesLeft(15000)) << ProcessList(board_);
 }
 
 // A connection that logs in and opens no session (ssh -N) is closed by sshd, and leaves no
@@ -285,10 +284,10 @@ TEST_F(SshBoard, AConnectionThatOpensNoSessionIsClosed) {
       programs_test::RunWithoutTerminal("/usr/bin/ssh", sshd_->SshArgs({"-N"}), wait);
   EXPECT_EQ(run.ExitCode, 255) << run.Err;
   EXPECT_NE(run.Err.find("closed by remote host"), std::string::npos) << run.Err;
-  EXPECT_NE(sshd_->Log().find("terminating inactive connection from user " + std::string(kUser)),
+  EXPECT_NE(sshd_->Log().find("terminating inactive connection from user " + board_.User()),
             std::string::npos)
       << sshd_->Log();
-  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+  EXPECT_TRUE(board_.NoProcessesLeft(15000)) << ProcessList(board_);
 }
 
 // A connection from 127.0.0.2 to the port; -1 when it cannot be made.
@@ -353,7 +352,7 @@ TEST_F(SshBoard, HalfOpenConnectionsFromOneAddressDoNotStarveRealCallers) {
   EXPECT_LE(most_held.load(), 4);
   EXPECT_GT(refused.load(), 0);
   for (auto& caller : callers) kill(caller->Pid(), SIGKILL);
-  EXPECT_TRUE(NoProcessesLeft(kUser, 15000)) << ProcessList();
+  EXPECT_TRUE(board_.NoProcessesLeft(15000)) << ProcessList(board_);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(TelnetBoard, ACallerInAWindowOfItsOwnSizeDeliversTheApplication) {
   Board board;
   if (!board.Problem().empty()) GTEST_SKIP() << "no board here: " << board.Problem();
   if (access("/usr/bin/telnet", X_OK) != 0) GTEST_SKIP() << "no telnet client (Debian's telnet)";
-  TelnetDoor door;
+  TelnetDoor door(board);
   if (!door.Problem().empty()) GTEST_SKIP() << "no telnet door here: " << door.Problem();
 
   PtyOptions o;
@@ -56,12 +56,12 @@ TEST(TelnetBoard, ACallerInAWindowOfItsOwnSizeDeliversTheApplication) {
   // The client ends when the connection closes (its own exit status).
   EXPECT_GE(t.WaitExit(30000), 0);
 
-  const std::vector<std::string> names = Reports();
+  const std::vector<std::string> names = board.Reports();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_NE(names[0].find("-Courier-" + CallerHandle(3) + "-"), std::string::npos) << names[0];
-  EXPECT_EQ(forms_test::ReadWholeFile(std::string(kFolder) + "/" + names[0]),
+  EXPECT_EQ(forms_test::ReadWholeFile(board.Folder() + "/" + names[0]),
             forms_test::CrLfLines(c.Report));
-  EXPECT_TRUE(NoProcessesLeft(kUser, 15000));
+  EXPECT_TRUE(board.NoProcessesLeft(15000));
 }
 
 // The bytes of a redraw of the title page for a telnet caller whose terminal is the emulator's
@@ -104,7 +104,7 @@ TEST(TelnetBoard, AHugeWindowCostsARedrawNoMoreThanASmallOne) {
   Board board;
   if (!board.Problem().empty()) GTEST_SKIP() << "no board here: " << board.Problem();
   if (access("/usr/bin/telnet", X_OK) != 0) GTEST_SKIP() << "no telnet client (Debian's telnet)";
-  TelnetDoor door;
+  TelnetDoor door(board);
   if (!door.Problem().empty()) GTEST_SKIP() << "no telnet door here: " << door.Problem();
   const long small = TitleRedrawBytes(door.Port(), 84, 28, 84, 28);
   const long huge =
@@ -127,7 +127,7 @@ TEST(TelnetBoard, AConnectionThatNeverNegotiatesIsClosed) {
   Board board;
   if (!board.Problem().empty()) GTEST_SKIP() << "no board here: " << board.Problem();
   if (access("/usr/bin/telnet", X_OK) != 0) GTEST_SKIP() << "no telnet client (Debian's telnet)";
-  TelnetDoor door;
+  TelnetDoor door(board);
   if (!door.Problem().empty()) GTEST_SKIP() << "no telnet door here: " << door.Problem();
   PtyOptions o;
   o.ColorTerm = "";
@@ -165,7 +165,7 @@ TEST(TelnetBoard, AConnectionThatNeverNegotiatesIsClosed) {
     }
     // The caller's own veqapp aside: more than one is one started for a bare connection.
     int running = 0;
-    for (const auto& [pid, name] : ProcessesOf(kUser)) running += name == "veqapp";
+    for (const auto& [pid, name] : board.Processes()) running += name == "veqapp";
     veqapp |= running > 1;
     caller.Pump(0);
   }
@@ -178,7 +178,7 @@ TEST(TelnetBoard, AConnectionThatNeverNegotiatesIsClosed) {
   forms_test::SendUntilTaken(caller, forms_test::kEnter);
   EXPECT_TRUE(caller.WaitForText("About VeQ", 35, 12, 60000)) << caller.Screen();
   caller.Hangup();
-  EXPECT_TRUE(NoProcessesLeft(kUser, 15000));
+  EXPECT_TRUE(board.NoProcessesLeft(15000));
 }
 
 }  // namespace
