@@ -186,8 +186,11 @@ void BM_Callers(benchmark::State& state) {
     state.counters["board_cpu_pct_of_a_core"] = 100.0 * board_cpu / wall;
     const int whole = ReportsByteForByte(board, callers);
     if (whole != callers) {
-      const std::string said = std::to_string(whole) + " of " + std::to_string(callers) +
-                               " callers' reports came byte for byte";
+      // A failed run shows no counters: its figures are said with the failure.
+      std::string said = std::to_string(whole) + " of " + std::to_string(callers) +
+                         " callers' reports came byte for byte;";
+      for (const auto& [name, value] : state.counters)
+        said += " " + name + "=" + std::to_string(value.value);
       state.SkipWithError(said.c_str());
     }
   }
