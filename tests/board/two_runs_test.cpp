@@ -28,7 +28,9 @@ TEST(TwoRuns, AtOnceOnOneMachineBothPass) {
   const fs::path dir = pattern;
   // A caller through each door, and one whose command is refused: in each run a board is made,
   // called and removed while the other run's board lives.
-  char filter[] = "--gtest_filter=SshBoard.NoCommandNoShellNoForwarding:TelnetBoard.*";
+  char filter[] =
+      "--gtest_filter=SshBoard.NoCommandNoShellNoForwarding:"
+      "TelnetBoard.ACallerInAWindowOfItsOwnSizeDeliversTheApplication";
   char* argv[] = {self, filter, nullptr};
   pid_t runs[2];
   for (int i = 0; i < 2; ++i) {
