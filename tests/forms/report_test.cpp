@@ -211,8 +211,10 @@ TEST_F(ReportTest, AnswersAtTheirBoundsAndHoldingLabelsAreReadBack) {
   for (uint8_t position = PositionAnsiArtist; position < PositionQuit; ++position) {
     SCOPED_TRACE(PositionName(position));
     WriteReport(position);
+    // The facts point into the report's text, which must outlive them.
+    const std::string text = Report();
     ReportFacts facts;
-    EXPECT_TRUE(ReadReport(Report(), facts));
+    EXPECT_TRUE(ReadReport(text, facts));
     EXPECT_EQ(facts.Position, position);
     EXPECT_EQ(facts.Handle, std::string(80, '~'));
   }
