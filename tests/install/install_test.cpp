@@ -120,7 +120,7 @@ std::string DesktopKey(const std::string& entry, const std::string& key) {
 }
 
 // The desktop entry of an installation under the prefix, checked by desktop-file-validate: the
-// program in its Exec line, unquoted as the specification reads it (empty when it cannot be
+// program in its Exec line, unquoted as a desktop reads an Exec line (empty when it cannot be
 // read), and the rest of the line.
 struct DesktopEntry {
   std::string Text, Program, Arguments;
