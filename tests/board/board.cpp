@@ -33,12 +33,6 @@ using terminal_test::PtyTerminal;
 // Generous: fifty callers at once share the machine with the other tests.
 constexpr int kPageMs = 60000;
 
-uint64_t NowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
-
 int Run(const std::string& command) {
   int status = std::system((command + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -148,6 +142,12 @@ std::string CandidateUser(int attempt) {
 }
 
 }  // namespace
+
+uint64_t NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
 
 std::string Source(int n) {
   return "127.0." + std::to_string(1 + n / 250) + "." + std::to_string(1 + n % 250);

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ std::string Source(int n);
 // folder only its owner may enter). Written into that folder: sshd_config.conf,
 // veqapp-telnet@.service, veqapp-telnetd, veqapp-shell and limits.conf. False when they cannot be.
 bool PlaceSetupFiles(const std::string& folder, const std::string& user);
+
+// The monotonic clock in milliseconds, for the tests' deadlines.
+uint64_t NowMs();
 
 // A board of the tests' own: a system user (no password, as the set-up says) and a folder with
 // an empty reports' folder that the user owns and the set-up files that name them, for as long

@@ -114,12 +114,6 @@ TEST(TelnetBoard, AHugeWindowCostsARedrawNoMoreThanASmallOne) {
   EXPECT_LE(huge, small + 1024) << "at 84 x 28: " << small;
 }
 
-uint64_t NowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
-
 // Bare connections that read telnetd's questions and never answer them: each is closed, and no
 // veqapp starts for them or stays. A caller whose client negotiated, there before them, is still
 // on once they are gone, and goes on to the main menu.
