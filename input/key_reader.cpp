@@ -136,8 +136,10 @@ KeyCode GetKey() {
 void WaitOrKey(int16_t ms) {
   int16_t step = 1;
   while (ms / 100 > step) {
-    pc::Delay(100);
-    ++step;
+    // Waits 100 ms and adds 1 to step, again and again, until a key is pending at the end of a
+    // step or step reaches ms div 100: the host sleeps through the steps in one wait.
+    step =
+        static_cast<int16_t>(step + pc::DelayUntilKey(static_cast<uint16_t>(ms / 100 - step), 100));
     if (pc::KeyPressed()) {
       step = 32767;
       GetKey();

@@ -1,6 +1,8 @@
 // The console services: line output, keyboard, waits, speaker, cursor and the end of a run.
 #include "platform/console.h"
 
+#include <algorithm>
+
 #include "platform/bios_data_area.h"
 #include "platform/clock.h"
 #include "platform/machine_state.h"
@@ -23,6 +25,11 @@ void ScrollUp() {
   uint8_t* screen = MutableRamAt(Linear(kColourTextSegment, 0));
   for (int i = 0; i < (kRows - 1) * kColumns * 2; ++i) screen[i] = screen[i + kColumns * 2];
   for (int col = 0; col < kColumns; ++col) PutCell(col, kRows - 1, ' ');
+}
+
+// A character waits: in the keyboard buffer, or an extended key's second byte not yet read.
+bool KeyPending() {
+  return detail::M().Console.ScanPending || detail::KeyWaiting();
 }
 
 void SetCursor(int col, int row) {
@@ -96,7 +103,7 @@ bool KeyPressed() {
   detail::PollService(
       detail::kPollKey,
       [&answer] {
-        answer = detail::M().Console.ScanPending || detail::KeyWaiting();
+        answer = KeyPending();
         return static_cast<uint32_t>(answer);
       },
       // A key waiting is what ends a wait for one: the program goes on to read it at once.
@@ -126,6 +133,37 @@ void Delay(uint16_t ms) {
   detail::NoteTimeLooked();
   uint64_t deadline = NowMicros() + uint64_t{ms} * 1000;
   while (NowMicros() < deadline) detail::WaitFor(deadline, WaitReason::Time);
+}
+
+uint16_t DelayUntilKey(uint16_t steps, uint16_t step_ms) {
+  detail::WorkService();
+  detail::NoteTimeLooked();
+  const uint64_t step = uint64_t{step_ms} * 1000;
+  if (step == 0) return KeyPending() ? std::min<uint16_t>(steps, 1) : steps;
+  uint64_t begun = NowMicros();  // when the step under way began
+  uint16_t ended = 0;            // steps ended with no key pending at their end
+  while (ended < steps) {
+    // With a key pending the step under way is the last; else the last of all, unless input
+    // comes first.
+    const bool key = KeyPending();
+    const uint64_t until = begun + (key ? 1 : steps - ended) * step;
+    const uint64_t woke = detail::WaitFor(until, WaitReason::Time);
+    const uint64_t now = NowMicros();
+    if (!key && woke > begun) {
+      // The steps that ended before the host woke ended with no key pending: none came then.
+      const uint64_t passed = std::min<uint64_t>((woke - begun - 1) / step, steps - ended - 1);
+      ended = static_cast<uint16_t>(ended + passed);
+      begun += passed * step;
+    }
+    // Input that is not a key (the mouse) leaves the step under way going on.
+    if (now < begun + step) continue;
+    // The step under way ends now: at its end, or later when the mouse handler, run at the
+    // input that woke the host, outlasted it; the next one begins then.
+    ++ended;
+    begun = now;
+    if (KeyPending()) break;
+  }
+  return ended;
 }
 
 void Sound(uint16_t hz) {

@@ -37,6 +37,12 @@ uint8_t ReadKey();
 
 // Waits about that many milliseconds; keys typed meanwhile stay buffered.
 void Delay(uint16_t ms);
+// Waits as a loop of Delay(step_ms) calls would that looks for a key after each one: up to
+// `steps` steps, ending at the end of the first step in which a key is pending (the first step,
+// for a key pending before the wait). Returns the number of steps waited; keys stay buffered.
+// The host sleeps through the steps, woken only by input: the clock at the end, the step in
+// which a key counts and the input that reaches the machine meanwhile are those of the loop.
+uint16_t DelayUntilKey(uint16_t steps, uint16_t step_ms);
 
 // The speaker sounds this tone until changed or silenced.
 void Sound(uint16_t hz);

@@ -118,13 +118,15 @@ void SleepUntil(PollKind kind, uint64_t wake) {
   WaitFor(wake, kind == kPollStatus ? WaitReason::Retrace : WaitReason::Input);
 }
 
-void WaitFor(uint64_t deadline_micros, WaitReason reason) {
+uint64_t WaitFor(uint64_t deadline_micros, WaitReason reason) {
   Machine& m = M();
   m.Idle.BusyCalls = 0;
   m.Idle.Reason = reason;
   if (m.TheHost)
     m.TheHost->Wait(deadline_micros == kNoDeadline ? kNoDeadline : deadline_micros + m.StartMicros);
+  const uint64_t woke = NowMicros();
   DispatchMouseEvents();
+  return woke;
 }
 
 }  // namespace pc::detail

@@ -59,8 +59,9 @@ uint64_t InputPollWake(PollKind kind);
 
 // Lets the host block until input or the deadline (machine time), then lets what arrived reach
 // the mouse handler. Used by the polls and by the services that wait by their nature (a timed
-// wait, reading a key).
-void WaitFor(uint64_t deadline_micros, WaitReason reason);
+// wait, reading a key). Returns the machine time the host's wait ended at, before the handler
+// ran (which may take time of its own).
+uint64_t WaitFor(uint64_t deadline_micros, WaitReason reason);
 
 // Called by ResetMachine once the machine is cleared.
 void ResetIdle();

@@ -1,6 +1,7 @@
 // At rest on every page that waits for input alone, the program sleeps: its polling loops read
 // only the keyboard and the mouse, so it waits on its host without a deadline, and ten seconds
-// pass in a few waits instead of one a frame.
+// pass in a few waits instead of one a frame. The board page, which waits for a key or its
+// time, sleeps to one or the other.
 #include <gtest/gtest.h>
 
 #include "app/program_start.h"
@@ -52,6 +53,22 @@ TEST(IdlePagesTest, EveryPageThatWaitsForInputSleeps) {
                          "the thank-you page"));
   s.Advance(3000);
   ExpectAsleep(s, "the thank-you page");
+
+  // The board page waits for a key or its 29.9 s in steps of 100 ms, asleep through them rather
+  // than woken at each; a mouse movement wakes it, and it sleeps on.
+  s.Key("Enter");
+  ASSERT_TRUE(s.RunUntil([&] { return ShowsImageExcept(s, BoardScreen.Cells, {}); }, 20000,
+                         "the board page"));
+  s.Advance(2000);  // its fade-in over
+  const uint64_t waits = s.Waits();
+  const std::string screen = s.ScreenDump();
+  s.Advance(10000);
+  s.MoveMouse(100, 100);
+  s.Advance(10000);
+  EXPECT_EQ(s.Waits() - waits, 1u)
+      << "waits in 20 s on the board page, a mouse movement among them";
+  EXPECT_EQ(s.ScreenDump(), screen) << "the board page changed at rest";
+  EXPECT_FALSE(s.Exited());
 }
 
 }  // namespace

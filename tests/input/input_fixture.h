@@ -74,12 +74,14 @@ struct Snapshot {
 class ProbeHost : public headless::VirtualHost {
  public:
   void Wait(uint64_t deadline_micros) override {
+    ++Waits;
     const int keys_before = pc::KeysWaiting();
     Snapshot now{NowMicros(), ScreenBytes(), BiosCursor()};
     VirtualHost::Wait(deadline_micros);
     if (pc::KeysWaiting() > keys_before) BeforeKey.push_back(now);
   }
   std::vector<Snapshot> BeforeKey;
+  int Waits = 0;  // the program's waits on its host, each a wake-up on a real host
 };
 
 class InputTest : public ::testing::Test {

@@ -331,5 +331,87 @@ TEST_F(MouseKeyTest, MouseDoesNotEndThePause) {
   EXPECT_EQ(host_.NowMicros() - start, 900'000u);
 }
 
+// A key during the pause, by when it comes: the pause ends at the end of the 100 ms step it came
+// in (a step ending at the moment it came included), and takes it; the host is woken only by
+// the key's coming, never at the ends of the steps between.
+struct KeyInPauseCase {
+  const char* Name;
+  int Ms;
+  int64_t KeyAtMicros;  // kBeforePause: pending when the pause begins; kNoKey: none
+  uint64_t EndMicros;
+  bool Taken;  // the pause took the key (else it is still pending)
+  // The pause's waits on its host: one, and one more for a key that comes inside a step (it
+  // wakes the host, which then sleeps to the step's end).
+  int HostWaits;
+};
+constexpr int64_t kBeforePause = -1, kNoKey = -2;
+
+class KeyInPauseTest : public InputTest, public ::testing::WithParamInterface<KeyInPauseCase> {};
+
+TEST_P(KeyInPauseTest, PauseEndsAtTheEndOfTheKeysStep) {
+  const KeyInPauseCase& c = GetParam();
+  if (c.KeyAtMicros == kBeforePause) pc::PushKey('x', 0x2D);
+  if (c.KeyAtMicros >= 0) host_.ScheduleKey(static_cast<uint64_t>(c.KeyAtMicros), {'x', 0x2D});
+  ASSERT_EQ(host_.NowMicros(), 0u);
+  WaitOrKey(static_cast<int16_t>(c.Ms));
+  EXPECT_EQ(host_.NowMicros(), c.EndMicros);
+  host_.AdvanceTo(30'000'000);  // a key still scheduled reaches the buffer
+  EXPECT_EQ(pc::KeysWaiting(), c.KeyAtMicros == kNoKey || c.Taken ? 0 : 1);
+  EXPECT_EQ(host_.Waits, c.HostWaits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KeyInPauseTest,
+    ::testing::Values(KeyInPauseCase{"NoKey", 30000, kNoKey, 29'900'000, false, 1},
+                      KeyInPauseCase{"LongestPauseNoKey", 32767, kNoKey, 32'600'000, false, 1},
+                      KeyInPauseCase{"BeforeThePause", 30000, kBeforePause, 100'000, true, 1},
+                      KeyInPauseCase{"InTheFirstStep", 30000, 1, 100'000, true, 2},
+                      KeyInPauseCase{"InTheMiddleOfStep11", 30000, 1'050'000, 1'100'000, true, 2},
+                      KeyInPauseCase{"JustBeforeStep10Ends", 30000, 999'999, 1'000'000, true, 2},
+                      KeyInPauseCase{"AsStep10Ends", 30000, 1'000'000, 1'000'000, true, 1},
+                      KeyInPauseCase{"JustAfterStep10Ends", 30000, 1'000'001, 1'100'000, true, 2},
+                      KeyInPauseCase{"InTheLastStep", 30000, 29'850'000, 29'900'000, true, 2},
+                      KeyInPauseCase{"AsTheLastStepEnds", 30000, 29'900'000, 29'900'000, true, 1},
+                      KeyInPauseCase{"AfterThePause", 30000, 29'900'001, 29'900'000, false, 1},
+                      KeyInPauseCase{"InTheOneStepOf250", 250, 50'000, 100'000, true, 2},
+                      KeyInPauseCase{"InTheSecondStepOf300", 300, 150'000, 200'000, true, 2},
+                      // Below 200 ms there is no step: nothing waits, a pending key stays.
+                      KeyInPauseCase{"BeforeAPauseOf199", 199, kBeforePause, 0, false, 0},
+                      KeyInPauseCase{"DuringAPauseOf199", 199, 50'000, 0, false, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MouseKeyTest, MouseMovesAndClicksLeaveThePauseAsleepUntilAKey) {
+  host_.AdvanceTo(1000);  // the host's first report, which only fixes where its pointer is
+  MoveCells(300, 0, -5, pc::kLeftButton);
+  MoveCells(420, 6, 3, 0);
+  host_.ScheduleKey(650'000, {'x', 0x2D});
+  const int waits = host_.Waits;
+  WaitOrKey(30000);
+  EXPECT_EQ(host_.NowMicros(), 701'000u);  // the end of the step from 601 ms
+  EXPECT_EQ(pc::KeysWaiting(), 0);
+  // Woken by each of the three, then asleep to the end of the key's step.
+  EXPECT_EQ(host_.Waits - waits, 4);
+}
+
+// An event handler installed with the driver, taking 30 ms at each call as a handler may (a
+// tone's length), so that one called late in a step outlasts the step's end.
+void SlowHandler(pc::Registers&) {
+  pc::Delay(30);
+}
+
+TEST_F(MouseKeyTest, HandlerThatOutlastsAStepMovesTheStepsAfterIt) {
+  host_.AdvanceTo(1000);
+  pc::Registers regs;
+  regs.ax = 0x0C;
+  regs.cx = 1;  // pointer moves
+  regs.proc = SlowHandler;
+  pc::Int33(regs);
+  // The pause begins at 1 ms. Called at 380 ms, the handler returns at 410 ms: the fourth step,
+  // due to end at 401 ms, ends then, and the five after it each 100 ms later, at 910 ms.
+  MoveCells(380, 0, 1);
+  WaitOrKey(1000);
+  EXPECT_EQ(host_.NowMicros(), 910'000u);
+}
+
 }  // namespace
 }  // namespace input_test

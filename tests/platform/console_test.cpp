@@ -163,6 +163,50 @@ TEST_F(ConsoleTest, DelayWaitsItsTimeAndKeepsKeysTypedMeanwhile) {
   EXPECT_EQ(pc::KeysWaiting(), 1);
 }
 
+// The wait in steps that ends at the end of the first step with a key pending.
+struct StepsCase {
+  const char* Name;
+  uint16_t Steps, StepMs;
+  int64_t KeyAtMicros;  // kPending: F1 waits before; kSecondByte: F1 half read; kNone
+  uint16_t Waited;
+  uint64_t EndMicros;
+  bool KeyLeft;  // F1, or what is left of it, is there to read after the wait
+};
+constexpr int64_t kNone = -1, kPending = -2, kSecondByte = -3;
+
+class DelayUntilKeyTest : public ConsoleTest, public ::testing::WithParamInterface<StepsCase> {};
+
+TEST_P(DelayUntilKeyTest, EndsAtTheEndOfTheFirstStepWithAKeyAndKeepsTheKey) {
+  const StepsCase& c = GetParam();
+  if (c.KeyAtMicros == kPending || c.KeyAtMicros == kSecondByte) pc::PushKey(0, 59);
+  if (c.KeyAtMicros == kSecondByte) {
+    ASSERT_EQ(pc::ReadKey(), 0);
+  }
+  if (c.KeyAtMicros >= 0) host_.ScheduleKey(static_cast<uint64_t>(c.KeyAtMicros), {0, 59});
+  EXPECT_EQ(pc::DelayUntilKey(c.Steps, c.StepMs), c.Waited);
+  EXPECT_EQ(pc::NowMicros(), c.EndMicros);
+  if (c.KeyLeft) {
+    ASSERT_TRUE(pc::KeyPressed());
+    if (c.KeyAtMicros != kSecondByte) {
+      EXPECT_EQ(pc::ReadKey(), 0);
+    }
+    EXPECT_EQ(pc::ReadKey(), 59);
+  }
+  EXPECT_FALSE(pc::KeyPressed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DelayUntilKeyTest,
+    ::testing::Values(StepsCase{"NoKey", 5, 100, kNone, 5, 500'000, false},
+                      StepsCase{"KeyInTheThirdStep", 5, 100, 250'000, 3, 300'000, true},
+                      StepsCase{"KeyBefore", 5, 100, kPending, 1, 100'000, true},
+                      StepsCase{"SecondByteOfAnExtendedKey", 5, 100, kSecondByte, 1, 100'000, true},
+                      StepsCase{"KeyAfterTheLastStep", 3, 50, 200'000, 3, 150'000, false},
+                      StepsCase{"NoSteps", 0, 100, kPending, 0, 0, true},
+                      StepsCase{"StepsOfNoTimeWithAKey", 5, 0, kPending, 1, 0, true},
+                      StepsCase{"StepsOfNoTime", 5, 0, kNone, 5, 0, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(ConsoleTest, TonesReachTheHost) {
   pc::Sound(800);
   pc::Delay(150);
