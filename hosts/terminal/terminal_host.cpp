@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hosts/terminal/colour_answers.h"
 #include "hosts/terminal/signals.h"
 #include "hosts/terminal/terminal_modes.h"
 #include "platform/clock.h"
@@ -46,9 +45,6 @@ constexpr uint64_t kCtrlCTwiceMicros = 1000000;
 // The idle limit's warning stands on the last row for its last minute.
 constexpr uint64_t kIdleWarningMicros = 60000000;
 constexpr int kExitIdle = 124;
-// UTF-8's e with acute accent at the top left, then the cursor's position asked for: CPR, which
-// every terminal answers (tmux, for one, answers no DECXCPR).
-constexpr char kUtf8Probe[] = "\x1b[H\xc3\xa9\x1b[6n\x1b[H\x1b[2K";
 constexpr char kIdleWarning[] =
     " No key for a while: press a key within a minute, or the line is closed. ";
 // In delivery mode the caller's last line, once the terminal is theirs again, held until a key
@@ -106,24 +102,6 @@ struct TerminalHost::State {
   bool HavePresented = false;
   uint64_t LastBell = 0;
   bool HaveBell = false;
-  bool DeviceAttributesSeen = false;
-  uint64_t AttributesAskedMicros = 0;  // when the start's queries went out
-  uint64_t AttributesTook = 0;         // how long their answer took; 0: none came
-  bool Synchronized = false;
-  bool CursorWasHidden = false;
-  int CursorStyle = -1;
-  ColourAnswers Colours;
-  bool PaletteAnswered = false;
-  PaletteEntry Palette[16];                 // the palette as the start found it, where it was read
-  char CursorColour[kColourTextSize] = "";  // the cursor's colour, where it was read
-  int TerminalKind = -1;           // the secondary device attributes' kind, -1 when not answered
-  int MetaSendsEscape = 0;         // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
-  int EightBitInput = 0;           // ... and of its eightBitInput (1034)
-  bool MetaThroughScreen = false;  // 1036 asked through GNU screen, of the terminal outside it
-  bool ModesChosen = false;
-  bool MetaSwitched = false;
-  int Utf8Column = 0;  // where the UTF-8 probe left the cursor (2: one character), 0: no answer
-  bool Utf8Awaited = false;  // the start chose code page 437 before the probe's answer came
   bool InputDelivered = false;
   bool SkipContinue = false;
   bool KeyAfterEnd = false;  // a key came once the program had ended
@@ -135,11 +113,11 @@ TerminalHost::TerminalHost(int in_fd, int out_fd, const TerminalInfo& info,
       in_(in_fd),
       out_(out_fd),
       info_(info),
-      // The locale decides where it names UTF-8; else the terminal, asked at the start, or
-      // without its answer code page 437, as the terminals of boards read.
-      glyphs_(settings.Charset == Glyphs::Automatic && LocaleSaysUtf8() ? Glyphs::Utf8
-                                                                        : settings.Charset),
       idle_limit_(settings.IdleLimitMicros) {
+  // The locale decides where it names UTF-8; else the terminal, asked at the start, or without
+  // its answer code page 437, as the terminals of boards read.
+  negotiation_.Charset =
+      settings.Charset == Glyphs::Automatic && LocaleSaysUtf8() ? Glyphs::Utf8 : settings.Charset;
   out_buffer_.reserve(256 * 1024);
   renderer_.Configure(info.Caps);
   tzset();  // the time zone read now: the date's look-up later allocates nothing
@@ -245,61 +223,12 @@ void TerminalHost::Mouse(const DecodedMouse& mouse) {
   s_->InputDelivered = true;
 }
 
+// The terminal's answers go to the negotiation; one that changes how the screen is drawn, coming
+// late, has it drawn again whole.
 void TerminalHost::Reply(const DecodedReply& reply) {
-  State& s = *s_;
-  switch (reply.Kind) {
-    case ReplyKind::DeviceAttributes:
-      s.DeviceAttributesSeen = true;
-      // The start's answer, also when it comes after the start stopped waiting for it.
-      if (s.AttributesTook == 0)
-        s.AttributesTook = std::max<uint64_t>(NowMicros() - s.AttributesAskedMicros, 1);
-      return;
-    case ReplyKind::SecondaryAttributes:
-      s.TerminalKind = reply.Value;
-      return;
-    case ReplyKind::ModeReport:
-      if (reply.Mode == 2026) s.Synchronized = reply.Value == 1 || reply.Value == 2;
-      if (reply.Mode == 25) s.CursorWasHidden = reply.Value == 2 || reply.Value == 4;
-      if (reply.Mode == 1034) s.EightBitInput = reply.Value;
-      if (reply.Mode == 1036) {
-        s.MetaSendsEscape = reply.Value;
-        // The terminal outside GNU screen may answer after the start stopped waiting.
-        if (s.ModesChosen && s.Phase != KeyPhase::Ended) SwitchMetaOn();
-      }
-      return;
-    case ReplyKind::CursorStyle:
-      s.CursorStyle = reply.Value;
-      return;
-    case ReplyKind::Rendition:
-      TakeRendition(s.Colours, reply.Text, reply.Length);
-      return;
-    case ReplyKind::Capability:
-      TakeCapability(s.Colours, reply.Value == 1, reply.Text, reply.Length);
-      return;
-    case ReplyKind::Colour: {  // a palette entry: the palette can be read, and so set
-      s.PaletteAnswered = true;
-      PaletteEntry entry;
-      if (TakePaletteColour(reply.Text, reply.Length, entry)) s.Palette[entry.Index] = entry;
-      return;
-    }
-    case ReplyKind::CursorColour:
-      TakeColourText(reply.Text, reply.Length, s.CursorColour);
-      return;
-    case ReplyKind::CursorPosition:
-      s.Utf8Column = reply.Value;
-      // The probe's answer after the start stopped waiting for it, as over a slow link: where
-      // it says UTF-8, the screen is drawn again in UTF-8, and is from then on.
-      if (s.Utf8Awaited) {
-        s.Utf8Awaited = false;
-        if (s.Utf8Column == 2) {
-          glyphs_ = Glyphs::Utf8;
-          info_.Caps.Cp437 = false;
-          renderer_.Configure(info_.Caps);
-          s.ForceFull = true;
-        }
-      }
-      return;
-  }
+  if (!TakeAnswer(negotiation_, info_, reply, NowMicros(), s_->Phase != KeyPhase::Ended)) return;
+  renderer_.Configure(info_.Caps);
+  s_->ForceFull = true;
 }
 
 // The keys that came before the program ran, once it runs.
@@ -489,10 +418,9 @@ void TerminalHost::Wait(uint64_t deadline_micros) {
 // --- start and end ---
 
 void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_input) {
-  State& s = *s_;
-  s.DeviceAttributesSeen = false;
+  negotiation_.DeviceAttributesSeen = false;
   uint64_t end = NowMicros() + timeout_micros;
-  while (!s.DeviceAttributesSeen) {
+  while (!negotiation_.DeviceAttributesSeen) {
     uint64_t now = NowMicros();
     if (now >= end) break;
     struct pollfd fd = {in_, POLLIN, 0};
@@ -502,103 +430,10 @@ void TerminalHost::AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_inpu
     if (n <= 0 || ReadInput() <= 0) break;
     if (fd.revents & POLLHUP) break;
   }
-  if (!keep_input) s.EarlyCount = 0;
-}
-
-namespace {
-
-// The kinds of terminal the secondary device attributes name that are told apart here.
-constexpr int kXterm = 41, kGnuScreen = 83, kTmux = 84;
-
-}  // namespace
-
-// Palette or not, and the depth: what the terminal answers, unless the user says otherwise.
-void TerminalHost::ChooseColours() {
-  State& s = *s_;
-  Capabilities& caps = info_.Caps;
-  const bool linux_console = caps.Cursor == CursorDialect::LinuxConsole;
-  if (info_.Queries) caps.Colours = ChooseDepth(s.Colours, caps.Colours);
-  // tmux keeps 24-bit colour and shows it as well as its own terminal can, answering none of the
-  // colour queries; a change of its palette redraws the whole pane there, so it gets none.
-  const bool tmux = s.TerminalKind == kTmux;
-  if (tmux) caps.Colours = ColourDepth::Direct;
-  // xterm (by its secondary attributes) answers the palette query but draws no cell again when
-  // an entry changes: a page drawn while the screen is faded out would stay black. It fades in
-  // its colours without the palette.
-  const bool xterm = s.TerminalKind == kXterm;
-  // Where the palette can be set, the DAC's colours are exact in any depth and a fade costs 16
-  // colours a step. The Linux console's palette cannot be read, but always set. Elsewhere only
-  // where every answer came in time: the terminal's kind, which rules xterm and tmux out, is
-  // answered after the palette, and over a slow link may come too late.
-  const bool all_answered = s.DeviceAttributesSeen;
-  bool palette = linux_console || (s.PaletteAnswered && all_answered && !tmux && !xterm);
-  switch (info_.Colours) {
-    case ColourChoice::Auto:
-      break;
-    case ColourChoice::Direct:
-      caps.Colours = ColourDepth::Direct;
-      palette = false;
-      break;
-    case ColourChoice::Palette:
-      palette = true;
-      break;
-    case ColourChoice::Indexed256:
-      caps.Colours = ColourDepth::Palette256;
-      palette = false;
-      break;
-    case ColourChoice::Ansi16:
-      caps.Colours = ColourDepth::Ansi16;
-      palette = false;
-      break;
-  }
-  caps.Palette = palette;
-  if (!palette) return;
-  // Every way out puts the palette back: the reset, then each entry as it was read (for
-  // terminals that ignore the reset, such as mlterm). Restores play last first.
-  if (linux_console) {
-    RecordRestore("\x1b]R");
-    return;
-  }
-  for (int i = 15; i >= 0; --i) {
-    if (s.Palette[i].Index < 0) continue;
-    char set[48];
-    std::snprintf(set, sizeof set, "\x1b]4;%d;%s\x1b\\", i, s.Palette[i].Colour);
-    RecordRestore(set);
-  }
-  RecordRestore("\x1b]104\x1b\\");
-}
-
-// The modes the answers call for, beyond the colours.
-void TerminalHost::ChooseModes() {
-  State& s = *s_;
-  // GNU screen holds a lone Esc back while mouse reporting is on, and then gives it with the
-  // next key as Alt with that key: Esc, which every page needs, goes before the mouse there.
-  if (s.TerminalKind == kGnuScreen || (s.TerminalKind < 0 && info_.ScreenSession))
-    info_.Mouse = false;
-  s.ModesChosen = true;
-  SwitchMetaOn();
-  const bool escape_meta = s.MetaSendsEscape == 1 || s.MetaSendsEscape == 2;
-  decoder_.SetEightBitMeta(!escape_meta && (s.EightBitInput == 1 || s.EightBitInput == 3));
-  // The cursor in its cell's colour (OSC 12), where sequences of that kind are understood.
-  info_.Caps.CursorColour = true;
-}
-
-// xterm: Alt as ESC and the key (metaSendsEscape), not as the key's eighth bit, which arrives
-// as an accented letter. GNU screen passes a device control string to the terminal outside it
-// as it is, and that terminal's answer back as input: inside screen the mode is asked and
-// switched there.
-void TerminalHost::SwitchMetaOn() {
-  State& s = *s_;
-  if (s.MetaSendsEscape != 2 || s.MetaSwitched) return;
-  s.MetaSwitched = true;
-  if (s.MetaThroughScreen)
-    SwitchOn("\x1bP\x1b[?1036h\x1b\\", "\x1bP\x1b[?1036l\x1b\\");
-  else
-    SwitchOn("\x1b[?1036h", "\x1b[?1036l");
+  if (!keep_input) s_->EarlyCount = 0;
 }
 
 bool TerminalHost::Start() {
-  State& s = *s_;
   AwaitForeground(in_);  // started in the background: taken once in the foreground
   if (!EnterRawMode(in_, out_)) return false;
   // The alternate screen first: a terminal that prints the queries it does not know prints
@@ -612,63 +447,11 @@ bool TerminalHost::Start() {
     // The window title, the one before it kept on the terminal's stack of titles.
     PushOn("\x1b[22;2t", "\x1b[23;2t");
     SwitchOn("\x1b]2;VeQ Application Generator\x1b\\", "");
-    // Synchronized update supported?  Cursor shown?  Its style?  xterm's metaSendsEscape and
-    // eightBitInput?  A 24-bit rendition kept as set?  The capabilities RGB, Tc and colors?  The
-    // palette's first 16 entries?  The cursor's colour?  What terminal?  Then the device
-    // attributes, which every terminal answers, so that their reply says the others have come.
-    static const char kQueries[] =
-        "\x1b[?2026$p\x1b[?25$p\x1bP$q q\x1b\\\x1b[?1036$p\x1b[?1034$p"
-        "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
-        "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1bP+q636f6c6f7273\x1b\\"
-        "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\"
-        "\x1b]4;4;?\x1b\\\x1b]4;5;?\x1b\\\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\"
-        "\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
-        "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\"
-        "\x1b]12;?\x1b\\\x1b[>c\x1b[c";
-    // Where only the terminal can tell whether it reads UTF-8: a two-byte character at the top
-    // left, and where the cursor went (one column: UTF-8; two: a byte each).
-    if (glyphs_ == Glyphs::Automatic) {
-      decoder_.ExpectCursorReport();
-      WriteAll(out_, kUtf8Probe, sizeof kUtf8Probe - 1);
-    }
-    // Inside GNU screen, xterm's metaSendsEscape of the terminal outside it.
-    if (info_.ScreenSession) {
-      static const char kOutsideMeta[] = "\x1bP\x1b[?1036$p\x1b\\";
-      s.MetaThroughScreen = true;
-      WriteAll(out_, kOutsideMeta, sizeof kOutsideMeta - 1);
-    }
-    s.AttributesAskedMicros = NowMicros();
-    WriteAll(out_, kQueries, sizeof kQueries - 1);
+    AskTerminal(negotiation_, out_, info_, decoder_, NowMicros());
     AwaitDeviceAttributes(kQueryTimeoutMicros, true);
-    info_.Caps.SynchronizedUpdate = s.Synchronized;
-    ChooseModes();
   }
-  ChooseColours();
-  if (glyphs_ == Glyphs::Automatic) {
-    glyphs_ = s.Utf8Column == 2 ? Glyphs::Utf8 : Glyphs::Cp437;
-    s.Utf8Awaited = info_.Queries && s.Utf8Column == 0;
-  }
-  info_.Caps.Cp437 = glyphs_ == Glyphs::Cp437;
+  ChooseFromAnswers(negotiation_, info_, decoder_);
   renderer_.Configure(info_.Caps);
-
-  SwitchOn("\x1b[?25l", s.CursorWasHidden ? "" : "\x1b[?25h");
-  if (info_.Caps.Cursor == CursorDialect::LinuxConsole) {
-    RecordRestore("\x1b[?0c");
-  } else {
-    char style[16];
-    std::snprintf(style, sizeof style, "\x1b[%d q", s.CursorStyle >= 0 ? s.CursorStyle : 0);
-    RecordRestore(style);
-  }
-  if (info_.Caps.CursorColour) {
-    // The reset, then the colour as it was read, for terminals that ignore the reset
-    // (rxvt-unicode, st). Restores play last first.
-    if (s.CursorColour[0]) {
-      char set[48];
-      std::snprintf(set, sizeof set, "\x1b]12;%s\x1b\\", s.CursorColour);
-      RecordRestore(set);
-    }
-    RecordRestore("\x1b]112\x1b\\");
-  }
   SwitchOn("\x1b[?7l", "\x1b[?7h");        // no automatic wrap at the last column
   SwitchOn("\x1b[?2004h", "\x1b[?2004l");  // bracketed paste
   if (info_.Mouse)                         // buttons, motion with and without buttons, SGR encoding
@@ -716,14 +499,14 @@ void TerminalHost::Finish(bool print_final_screen, const char* closing_line) {
   // A terminal that has stopped taking output would not answer either, nor would one that did
   // not answer at the start: its answer could come after the end, typed into the shell.
   if (info_.Queries && end_signal_ != SIGHUP && !OutputLost()) {
-    State& s = *s_;
+    const Negotiation& n = negotiation_;
     const uint64_t now = NowMicros(), bound = now + kDrainBoundMicros;
     // An end that came before the answers to the start's queries (a slow link, an early Ctrl-C
     // or SIGTERM) reads and drops them as they come, up to the last, the device attributes: as
     // long after the queries went out as the end's own query may be waited for.
-    const uint64_t owed_until = s.AttributesAskedMicros + kDrainBoundMicros;
-    if (s.AttributesTook == 0 && now < owed_until) AwaitDeviceAttributes(owed_until - now, false);
-    const uint64_t took = s.AttributesTook, later = NowMicros();
+    const uint64_t owed_until = n.AttributesAskedMicros + kDrainBoundMicros;
+    if (n.AttributesTook == 0 && now < owed_until) AwaitDeviceAttributes(owed_until - now, false);
+    const uint64_t took = n.AttributesTook, later = NowMicros();
     if (took != 0 && later < bound) {
       WriteAll(out_, "\x1b[c", 3);
       AwaitDeviceAttributes(std::min(2 * took + kDrainMarginMicros, bound - later), false);

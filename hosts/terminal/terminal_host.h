@@ -13,6 +13,7 @@
 #include <string>
 
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/negotiation.h"
 #include "hosts/terminal/renderer.h"
 #include "hosts/terminal/terminal_detection.h"
 #include "platform/host.h"
@@ -39,8 +40,8 @@ class TerminalHost final : public pc::Host, private InputSink {
   TerminalHost(int in_fd, int out_fd, const TerminalInfo& info, const RunSettings& settings = {});
   ~TerminalHost() override;
 
-  // Takes the terminal: raw mode, the queries, the alternate screen and the modes. False when
-  // the terminal cannot be put into raw mode (nothing is changed then).
+  // Takes the terminal: raw mode, the alternate screen, the negotiation (negotiation.h) and the
+  // modes. False when the terminal cannot be put into raw mode (nothing is changed then).
   bool Start();
   // Gives the terminal back: modes off, unread input drained, settings restored, the normal
   // screen; after a normal end the final screen's text is printed there. A closing line is said
@@ -81,25 +82,21 @@ class TerminalHost final : public pc::Host, private InputSink {
   void Resume();
   bool Write(const std::string& bytes);  // false when the terminal did not take it all
   void HoldClosingLine(const char* line);
-  // Reads and drops input until the terminal answers a device-attributes query (or time-out).
+  // Reads input until the terminal answers a device-attributes query (or time-out); the keys
+  // typed meanwhile are kept for the program, or dropped.
   void AwaitDeviceAttributes(uint64_t timeout_micros, bool keep_input);
-  // From the answers to the start's queries: colours, palette, mouse, Alt.
-  void ChooseColours();
-  void ChooseModes();
-  // xterm's metaSendsEscape switched on where it was answered off, once the modes are chosen.
-  void SwitchMetaOn();
 
   struct State;
   std::unique_ptr<State> s_;
   int in_, out_;
   TerminalInfo info_;
+  Negotiation negotiation_;
   KeyDecoder decoder_;
   Renderer renderer_;
   std::string out_buffer_;
   int error_number_ = 0;
   std::string error_message_;
   int end_signal_ = 0;
-  Glyphs glyphs_;
   uint64_t idle_limit_ = 0;
   uint64_t last_input_ = 0;
   bool idle_ended_ = false;
