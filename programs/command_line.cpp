@@ -101,59 +101,6 @@ constexpr const char kWindowHelp[] =
     "\n"
     "Options:\n" VEQ_OPTIONS "\n" VEQ_WINDOW_EXIT_STATUS;
 
-// The terminal's own reading of a colour mode decides which names are one.
-bool ColourMode(const char* text) {
-  terminal::ColourChoice choice;
-  return terminal::ParseColourChoice(text, choice);
-}
-
-constexpr double kMostIdleMinutes = 24 * 60;
-
-int UsageError(const char* name, const char* what, const char* argument, const char* after = "") {
-  std::fprintf(stderr, "%s: %s '%s'%s; try '%s --help'\n", name, what, argument, after, name);
-  return kExitUsage;
-}
-
-// The value of an option at argv[i], as "--name=value" or "--name value" (i is moved past it):
-// nullptr when argv[i] is not the option, "" when its value is missing.
-const char* OptionValue(const char* option, int argc, const char* const* argv, int& i) {
-  const size_t n = std::strlen(option);
-  if (std::strncmp(argv[i], option, n) != 0) return nullptr;
-  if (argv[i][n] == '=') return argv[i] + n + 1;
-  if (argv[i][n] != 0) return nullptr;
-  return i + 1 < argc ? argv[++i] : "";
-}
-
-// One of veqapp's own options at argv[i]: 1 when taken, 0 when it is none of them, or the usage
-// error's exit code (negated) for a bad value.
-int TakeTerminalOption(RunRequest& options, int argc, const char* const* argv, int& i) {
-  const char* name = "veqapp";
-  const char* option = argv[i];
-  if (const char* dir = OptionValue("--deliver", argc, argv, i)) {
-    if (!*dir) return -UsageError(name, "a folder is needed after", option);
-    options.DeliverTo = dir;
-    return 1;
-  }
-  if (const char* minutes = OptionValue("--idle-limit", argc, argv, i)) {
-    char* end = nullptr;
-    const double value = std::strtod(minutes, &end);
-    if (!*minutes || *end || !(value > 0 && value <= kMostIdleMinutes))
-      return -UsageError(name, "a number of minutes above 0 and up to 1440 is needed for", option);
-    options.IdleMinutes = value;
-    return 1;
-  }
-  if (const char* charset = OptionValue("--charset", argc, argv, i)) {
-    if (std::strcmp(charset, "cp437") == 0)
-      options.Charset = terminal::Glyphs::Cp437;
-    else if (std::strcmp(charset, "utf-8") == 0 || std::strcmp(charset, "utf8") == 0)
-      options.Charset = terminal::Glyphs::Utf8;
-    else
-      return -UsageError(name, "cp437 or utf-8 is needed for", option);
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 const char* ProgramName(Program program) {
@@ -168,46 +115,41 @@ const char* HelpText(Program program) {
   return program == Program::Terminal ? kTerminalHelp : kWindowHelp;
 }
 
-int AnswerCommandLine(Program program, int argc, const char* const* argv, RunRequest& run) {
-  run = RunRequest{};
+int UsageError(Program program, const char* what, const char* argument, const char* after) {
   const char* name = ProgramName(program);
-  bool help = false, version = false, idle_limit = false;
+  std::fprintf(stderr, "%s: %s '%s'%s; try '%s --help'\n", name, what, argument, after, name);
+  return kExitUsage;
+}
+
+const char* OptionValue(const char* option, int argc, const char* const* argv, int& i) {
+  const size_t n = std::strlen(option);
+  if (std::strncmp(argv[i], option, n) != 0) return nullptr;
+  if (argv[i][n] == '=') return argv[i] + n + 1;
+  if (argv[i][n] != 0) return nullptr;
+  return i + 1 < argc ? argv[++i] : "";
+}
+
+int AnswerCommandLine(Program program, int argc, const char* const* argv, RunRequest& run,
+                      ProgramOptions* own) {
+  run = RunRequest{};
+  bool help = false, version = false;
   for (int i = 0; i < argc; ++i) {
     const char* argument = argv[i];
-    const char* colours = nullptr;
     if (std::strcmp(argument, "--home") == 0) {
       run.Home = true;
     } else if (std::strcmp(argument, "--help") == 0) {
       help = help || !version;
     } else if (std::strcmp(argument, "--version") == 0) {
       version = version || !help;
-    } else if (program == Program::Terminal && std::strcmp(argv[i], "--colours") == 0) {
-      if (i + 1 == argc) return UsageError(name, "a mode is needed after", argv[i]);
-      colours = argv[++i];
-    } else if (program == Program::Terminal && std::strncmp(argv[i], "--colours=", 10) == 0) {
-      colours = argv[i] + 10;
-    } else if (int taken =
-                   program == Program::Terminal ? TakeTerminalOption(run, argc, argv, i) : 0) {
+    } else if (int taken = own ? own->Take(argc, argv, i) : 0) {
       if (taken < 0) return -taken;
-      idle_limit = idle_limit || std::strncmp(argument, "--idle-limit", 12) == 0;
     } else {
-      return UsageError(name, argv[i][0] == '-' ? "unknown option" : "unexpected argument",
-                        argv[i]);
+      return UsageError(program, argument[0] == '-' ? "unknown option" : "unexpected argument",
+                        argument);
     }
-    if (colours && !ColourMode(colours))
-      return UsageError(name, "--colours takes direct, palette, 256 or 16, not", colours);
-    if (colours) run.Colours = colours;
   }
-  if (!help && !version) {
-    // The command line's folder comes first: a caller who can set the environment (a telnet
-    // client can) cannot move the reports elsewhere.
-    const char* from_environment = std::getenv("VEQAPP_DELIVER");
-    if (program == Program::Terminal && !run.DeliverTo && from_environment && *from_environment)
-      run.DeliverTo = from_environment;
-    if (idle_limit && !run.DeliverTo)
-      return UsageError(name, "a delivery folder (--deliver) is needed for", "--idle-limit");
-    return -1;
-  }
+  if (!help && !version) return own ? own->Complete() : -1;
+  const char* name = ProgramName(program);
   if (help)
     std::fputs(HelpText(program), stdout);
   else

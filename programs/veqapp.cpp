@@ -11,7 +11,7 @@
 
 #include "app/program_start.h"
 #include "hosts/terminal/terminal_host.h"
-#include "programs/command_line.h"
+#include "programs/terminal_command_line.h"
 
 namespace {
 
@@ -35,19 +35,20 @@ bool CheckFolder(const char* folder, char (&path)[PATH_MAX]) {
 
 int main(int argc, char** argv) {
   pc::RunRequest run;
-  int answered = pc::AnswerCommandLine(pc::Program::Terminal, argc - 1, argv + 1, run);
+  pc::TerminalOptions options;
+  int answered = pc::AnswerCommandLine(pc::Program::Terminal, argc - 1, argv + 1, run, &options);
   if (answered >= 0) return answered;
   terminal::RunSettings settings;
-  settings.Charset = run.Charset;
+  settings.Charset = options.Charset;
   static char folder[PATH_MAX];
-  if (run.DeliverTo) {
-    if (!CheckFolder(run.DeliverTo, folder)) return pc::kExitNoScreen;
+  if (options.DeliverTo) {
+    if (!CheckFolder(options.DeliverTo, folder)) return pc::kExitNoScreen;
     settings.DeliverTo = folder;
     // Rounded up to the clock's microseconds: a limit below one is the smallest, never none.
-    settings.IdleLimitMicros = static_cast<uint64_t>(std::ceil(run.IdleMinutes * 60e6));
+    settings.IdleLimitMicros = static_cast<uint64_t>(std::ceil(options.IdleMinutes * 60e6));
   }
   if (run.Home) pc::EnterHomeFolder(pc::Program::Terminal);
-  settings.Colours = run.Colours;
+  settings.Colours = options.Colours;
   const int code = terminal::RunInTerminal(VeqMain, settings);
   pc::TellCompletedFile();  // the terminal is the user's again
   return code;

@@ -3,7 +3,8 @@
 # of them: every library of a layer links the libraries its rule names (veq_link_layer), so that
 # a call upwards fails to link, and the build's layer check (check_layers.cmake) refuses any other
 # include of the project's folders, quoted or in angle brackets, naming the file and line. No
-# folder may include the tests. The programs each link the one host they run.
+# folder may include the tests. The programs each link the hosts they run and no other
+# (veq_program_hosts).
 set(veq_layers
   "programs|veq_command_line|programs app forms input mouse screen platform hosts/terminal hosts/window hosts/web hosts/receiver"
   "app|veq_program|app forms input mouse screen platform"
@@ -18,6 +19,16 @@ set(veq_layers
   "hosts/pixels|veq_pixels|hosts/pixels platform"
   "hosts/receiver|veq_receiver|hosts/receiver platform"
   "platform|veq_platform|platform")
+
+# The programs, each with the hosts it runs, by their folders: a program links no other host's
+# code, which a test reads in its symbols (a host's namespace is named as its folder). The
+# programs' command line links none (veq_command_line): veqapp's own options, read in the
+# terminal host's words, are a library of their own that veqapp alone links
+# (veq_terminal_command_line).
+set(veq_program_hosts
+  "veqapp|hosts/terminal"
+  "veqapp-window|hosts/window hosts/pixels"
+  "veqapp-receive|hosts/receiver")
 
 # The window system's libraries (SDL, X11), by their headers, are the window's alone: the pixels
 # it shares with the web page build without them.

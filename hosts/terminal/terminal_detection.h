@@ -1,8 +1,8 @@
 // What the environment tells about the terminal before it is asked anything: TERM, COLORTERM
 // and STY, the locale, and the colours the user asks for; and how glyphs are to be sent.
 //
-// Layer: a host (hosts/terminal, library veq_terminal), on the virtual PC alone; the programs'
-// command line (programs/) reads the colour choice through it.
+// Layer: a host (hosts/terminal, library veq_terminal), on the virtual PC alone; veqapp's own
+// options (programs/terminal_command_line.h) read the colour choice and the glyphs in its words.
 #pragma once
 
 #include <cstdint>
