@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Figures of the web page in headless Chromium: CPU, wake-ups, animation frames, pictures and
-timers a second at rest on a static page (the floor), in a static page's focused text box (its
-caret blinks), on the main menu and in an open field (the cursor blinks), the field side by side
-with the text box; and the page's JavaScript heap after each of repeated runs through "start
-again".
+"""Figures of the web page: the bytes a visit downloads, each file as the page's server sends it
+(compressed where a web server compresses it); and in headless Chromium: CPU, wake-ups,
+animation frames, pictures and timers a second at rest on a static page (the floor), in a static
+page's focused text box (its caret blinks), on the main menu and in an open field (the cursor
+blinks), the field side by side with the text box; and the page's JavaScript heap after each of
+repeated runs through "start again".
 
 "page" is the busy time of the page's main thread, as Chromium counts it; "Chromium" the CPU of
 all of Chromium's processes, and the wake-ups the times their threads gave up the CPU of their
@@ -12,12 +13,15 @@ loaded, are not theirs).
 
 Usage: web_page_bench.py <page folder> <serve.py> <folder of chromium.py> [chromium chromedriver]
 """
+import gzip
 import os
+import re
 import subprocess
 import sys
 import tempfile
 import shutil
 import time
+import urllib.request
 
 PAGE_DIR, SERVE, HELPERS = sys.argv[1:4]
 CHROMIUM, CHROMEDRIVER = (sys.argv[4:6] if len(sys.argv) >= 6
@@ -114,6 +118,24 @@ def measure(driver, what):
     return cpu / took, switches / took
 
 
+def downloads(url):
+    """The bytes of the page and of each file it loads (its scripts, its style, its icon, the
+    module's WebAssembly), as the server sends them to a browser that takes gzip."""
+    def fetch(path):
+        ask = urllib.request.Request(url.rstrip("/") + "/" + path,
+                                     headers={"Accept-Encoding": "gzip"})
+        with urllib.request.urlopen(ask) as answer:
+            sent = answer.read()
+            return sent, (gzip.decompress(sent) if answer.headers["Content-Encoding"] == "gzip"
+                          else sent)
+    page, html = fetch("")
+    sizes = {"index.html": len(page)}
+    for name in re.findall(r'(?:src|href)="([^"#:]+)"', html.decode()) + ["veqapp.wasm"]:
+        sizes[name] = len(fetch(name)[0])
+    print("a visit downloads " + ", ".join(f"{n} {b / 1000:.1f}" for n, b in sizes.items()) +
+          f": {sum(sizes.values()) / 1000:.1f} kB in all", flush=True)
+
+
 def keys(driver, *pressed):
     for key in pressed:
         ActionChains(driver).send_keys(key).perform()
@@ -132,6 +154,7 @@ def main():
     driver = None
     try:
         url = server.stdout.readline().strip().split(" at ")[-1]
+        downloads(url)
         driver = chromium.start(CHROMIUM, CHROMEDRIVER, os.path.join(work, "profile"))
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": 960, "height": 748, "deviceScaleFactor": 1, "mobile": False})
