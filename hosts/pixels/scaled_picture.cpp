@@ -1,6 +1,7 @@
 #include "hosts/pixels/scaled_picture.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pixels {
 
@@ -10,11 +11,10 @@ void ScaledPicture::Reserve(int max_pixels, int max_mixtures) {
   codes_.reset(new uint16_t[static_cast<size_t>(max_pixels_)]);
   keys_.reset(new uint32_t[16 + max_mixtures_]);
   rgb_.reset(new uint32_t[16 + max_mixtures_]);
-  // Twice as many slots as mixtures, so that a look-up finds its slot in a step or two.
-  slot_bits_ = 1;
-  while ((1 << slot_bits_) < 2 * max_mixtures_) ++slot_bits_;
-  slot_keys_.reset(new uint32_t[size_t{1} << slot_bits_]);
-  slot_codes_.reset(new uint16_t[size_t{1} << slot_bits_]);
+  max_slot_bits_ = 1;
+  while ((1 << max_slot_bits_) < 2 * max_mixtures_) ++max_slot_bits_;
+  slot_keys_.reset(new uint32_t[size_t{1} << max_slot_bits_]);
+  slot_codes_.reset(new uint16_t[size_t{1} << max_slot_bits_]);
   coded_ = false;
   ForgetMixtures();
 }
@@ -26,18 +26,35 @@ void ScaledPicture::SetSize(int w, int h) {
 }
 
 void ScaledPicture::ForgetMixtures() {
+  slot_bits_ = std::min(kFirstSlotBits, max_slot_bits_);
   if (slot_keys_) std::fill(slot_keys_.get(), slot_keys_.get() + (size_t{1} << slot_bits_), kEmpty);
   mixtures_ = 16;
   coloured_ = 0;
+  wide_ = false;
 }
 
 uint32_t ScaledPicture::KeyOf(const PictureScaler::Tap& column, const PictureScaler::Tap& row,
                               const uint8_t* top, const uint8_t* bottom) {
   // A weight of 0 takes the first dot alone, whatever the second holds.
-  const uint32_t a = top[column.First], c = row.Weight ? bottom[column.First] : a;
-  const uint32_t b = column.Weight ? top[column.Second] : a;
-  const uint32_t d = row.Weight ? (column.Weight ? bottom[column.Second] : c) : b;
-  return a | b << 4 | c << 8 | d << 12 | uint32_t{column.Weight} << 16 | uint32_t{row.Weight} << 24;
+  uint32_t a = top[column.First], c = row.Weight ? bottom[column.First] : a;
+  uint32_t b = column.Weight ? top[column.Second] : a;
+  uint32_t d = row.Weight ? (column.Weight ? bottom[column.Second] : c) : b;
+  uint32_t wx = column.Weight, wy = row.Weight;
+  // A mixture is the same with its dots the other way round and the weight of the other:
+  // MixColours(a, b, w) is MixColours(b, a, 256 - w), bit for bit. So the weights are kept at
+  // most 128, and the pixels that mix the same two colours across an edge either way share
+  // a code.
+  if (wx > 128) {
+    std::swap(a, b);
+    std::swap(c, d);
+    wx = 256 - wx;
+  }
+  if (wy > 128) {
+    std::swap(a, c);
+    std::swap(b, d);
+    wy = 256 - wy;
+  }
+  return a | b << 4 | c << 8 | d << 12 | wx << 16 | wy << 24;
 }
 
 bool ScaledPicture::CodeOf(uint32_t key, uint16_t& code) {
@@ -51,31 +68,67 @@ bool ScaledPicture::CodeOf(uint32_t key, uint16_t& code) {
     if (mixtures_ == 16 + max_mixtures_) return false;
     code = static_cast<uint16_t>(mixtures_++);
     keys_[code] = key;
-    slot_keys_[slot] = key;
-    slot_codes_[slot] = code;
+    // The table at most half full: at its room's size that holds for every mixture there is.
+    if (2 * (mixtures_ - 16) > (1 << slot_bits_) && slot_bits_ < max_slot_bits_) {
+      GrowSlots();
+    } else {
+      slot_keys_[slot] = key;
+      slot_codes_[slot] = code;
+    }
     return true;
   }
 }
 
-bool ScaledPicture::CodeRows(const IndexedPicture& picture, int first, int last) {
+void ScaledPicture::AddSlot(uint32_t key, uint16_t code) {
+  const uint32_t mask = (uint32_t{1} << slot_bits_) - 1;
+  uint32_t slot = (key * 0x9E3779B1u) >> (32 - slot_bits_);
+  while (slot_keys_[slot] != kEmpty) slot = (slot + 1) & mask;
+  slot_keys_[slot] = key;
+  slot_codes_[slot] = code;
+}
+
+// Twice the slots, every mixture in its slot of the larger table.
+void ScaledPicture::GrowSlots() {
+  ++slot_bits_;
+  std::fill(slot_keys_.get(), slot_keys_.get() + (size_t{1} << slot_bits_), kEmpty);
+  for (int code = 16; code < mixtures_; ++code) AddSlot(keys_[code], static_cast<uint16_t>(code));
+}
+
+template <typename Code>
+int ScaledPicture::CodeRowsAs(const IndexedPicture& picture, int from, int to) {
+  constexpr uint16_t kLargest = std::numeric_limits<Code>::max();
   const int w = Width();
-  for (int y = std::max(first, 0); y <= last && y < Height(); ++y) {
+  for (int y = from; y <= to; ++y) {
     const PictureScaler::Tap& row = scaler_.RowTap(y);
     const uint8_t* top = picture.Dots + row.First * kFrameWidth;
     const uint8_t* bottom = picture.Dots + row.Second * kFrameWidth;
-    uint16_t* codes = codes_.get() + static_cast<size_t>(y) * w;
+    Code* codes = reinterpret_cast<Code*>(codes_.get()) + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
       const uint32_t key = KeyOf(scaler_.ColumnTap(x), row, top, bottom);
       const uint32_t a = key & 15;
-      // One colour: the four dots the same.
-      if ((key & 0xFFFF) == a * 0x1111) {
-        codes[x] = static_cast<uint16_t>(a);
-      } else if (!CodeOf(key, codes[x])) {
-        return false;
-      }
+      uint16_t code = static_cast<uint16_t>(a);
+      // One colour: the four dots the same; else a mixture.
+      if ((key & 0xFFFF) != a * 0x1111 && (!CodeOf(key, code) || code > kLargest)) return y;
+      codes[x] = static_cast<Code>(code);
     }
   }
-  return true;
+  return to + 1;
+}
+
+void ScaledPicture::Widen() {
+  // From the last code back, so that each byte is read before its place is written.
+  const uint8_t* narrow = reinterpret_cast<const uint8_t*>(codes_.get());
+  for (size_t i = static_cast<size_t>(Width()) * Height(); i-- > 0;) codes_[i] = narrow[i];
+  wide_ = true;
+}
+
+bool ScaledPicture::CodeRows(const IndexedPicture& picture, int first, int last) {
+  const int from = std::max(first, 0), to = std::min(last, Height() - 1);
+  const int stopped = wide_ ? from : CodeRowsAs<uint8_t>(picture, from, to);
+  if (stopped > to) return true;
+  // A mixture that no byte holds, or none left: two bytes a code, unless they are already.
+  if (!wide_ && mixtures_ > 256) Widen();
+  return wide_ && CodeRowsAs<uint16_t>(picture, stopped, to) > to;
 }
 
 bool ScaledPicture::Update(const IndexedPicture& picture, int first, int last) {
@@ -106,10 +159,19 @@ void ScaledPicture::Colour(const IndexedPicture& picture, const PictureColours& 
     rgb_[code] = MixColours(upper, lower, wy);
   }
   coloured_ = mixtures_;
+  if (wide_)
+    ColourRows(codes_.get(), first, last, out, pitch);
+  else
+    ColourRows(reinterpret_cast<const uint8_t*>(codes_.get()), first, last, out, pitch);
+}
+
+template <typename Code>
+void ScaledPicture::ColourRows(const Code* all, int first, int last, uint32_t* out,
+                               int pitch) const {
   const int w = Width();
   const uint32_t* rgb = rgb_.get();
   for (int y = std::max(first, 0); y <= last && y < Height(); ++y, out += pitch) {
-    const uint16_t* codes = codes_.get() + static_cast<size_t>(y) * w;
+    const Code* codes = all + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) out[x] = rgb[codes[x]];
   }
 }

@@ -1,7 +1,8 @@
 // The picture kept as colour codes at its size in the window: in any colours, after any change
 // of cells, it gives exactly the pixels of the picture scaled whole in those colours, whether it
-// keeps its codes, makes them anew when its mixtures run out, or scales directly where it has
-// no room.
+// keeps its codes in a byte or in two, makes them anew when its mixtures run out, or scales
+// directly where it has no room; the program's screens at the window's first sizes take a byte
+// a pixel.
 #include "hosts/pixels/scaled_picture.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "hosts/pixels/frame.h"
+#include "hosts/pixels/picture.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "screen/screen_images.h"
 
 namespace {
 
@@ -137,6 +143,75 @@ TEST(ScaledPicture, OutOfMixturesItCodesAnewOrScalesDirectly) {
   EXPECT_FALSE(scaled.Coded());
   scaled.Colour(picture, Colours(9), 0, size.H - 1, shown.data(), size.W);
   EXPECT_EQ(Wrong(shown, ScaledWhole(size.W, size.H, picture, Colours(9))), 0);
+}
+
+// The window's first sizes are whole multiples of 720 x 540 (pixels::InitialWindowSize): there
+// every screen of the program needs no more mixtures than a byte's codes hold.
+TEST(ScaledPicture, TheScreensAtTheWindowsFirstSizesTakeAByteAPixel) {
+  headless::VirtualHost host;
+  pc::ResetMachine(host, {});
+  static IndexedPicture picture;
+  for (const ScreenImage* screen : {&TitleScreen, &MainMenuScreen, &PositionMenuScreen, &FormScreen,
+                                    &ThanksScreen, &BoardScreen, &AboutScreen}) {
+    pc::CopyToMemory(pc::kColourTextSegment, 0, screen->Cells, 4000);
+    const pc::Display frame = pc::CurrentDisplay();
+    pixels::PictureSources sources;
+    pixels::CellMask changed;
+    pixels::UpdatePicture(frame, picture, sources, changed);
+    const PictureColours colours = pixels::ColoursOf(frame);
+    for (const Size size : {Size{720, 540}, Size{1440, 1080}, Size{2160, 1620}}) {
+      SCOPED_TRACE(std::to_string(size.W) + "x" + std::to_string(size.H) + " screen " +
+                   std::to_string(screen - &TitleScreen));
+      ScaledPicture scaled(size.W * size.H, ScaledPicture::kMaxMixtures);
+      scaled.SetSize(size.W, size.H);
+      ASSERT_TRUE(scaled.Update(picture, 0, size.H - 1));
+      EXPECT_EQ(scaled.CodeBytes(), 1) << scaled.Mixtures() << " mixtures";
+      std::vector<uint32_t> shown(static_cast<size_t>(size.W) * size.H);
+      scaled.Colour(picture, colours, 0, size.H - 1, shown.data(), size.W);
+      EXPECT_EQ(Wrong(shown, ScaledWhole(size.W, size.H, picture, colours)), 0);
+    }
+  }
+}
+
+// A picture of few mixtures keeps its codes in a byte; a band of cells that brings more than a
+// byte holds makes them two bytes, the rows coded before kept as they were; a new size starts
+// again at a byte.
+TEST(ScaledPicture, ItsCodesGrowToTwoBytesWhenAPictureNeedsMoreMixtures) {
+  const Size size{960, 720};
+  IndexedPicture picture{};
+  for (int y = 0; y < kFrameHeight; ++y)
+    for (int x = 0; x < kFrameWidth; ++x)
+      picture.Dots[y * kFrameWidth + x] = static_cast<uint8_t>(1 + (x / 9 + y / 16) % 2);
+  ScaledPicture scaled(1280 * 960, ScaledPicture::kMaxMixtures);
+  scaled.SetSize(size.W, size.H);
+  ASSERT_TRUE(scaled.Update(picture, 0, size.H - 1));
+  EXPECT_EQ(scaled.CodeBytes(), 1);
+  std::vector<uint32_t> shown(static_cast<size_t>(size.W) * size.H);
+  scaled.Colour(picture, Colours(0), 0, size.H - 1, shown.data(), size.W);
+  EXPECT_EQ(Wrong(shown, ScaledWhole(size.W, size.H, picture, Colours(0))), 0);
+
+  // Dots of every colour in a band of cells: hundreds of mixtures.
+  for (int y = 160; y < 224; ++y)
+    for (int x = 0; x < kFrameWidth; ++x)
+      picture.Dots[y * kFrameWidth + x] = static_cast<uint8_t>((x * 5 + y * 3 + (x ^ y)) % 16);
+  const int first = 160 * size.H / kFrameHeight - 1, last = 224 * size.H / kFrameHeight + 1;
+  ASSERT_TRUE(scaled.Update(picture, first, last));
+  EXPECT_EQ(scaled.CodeBytes(), 2);
+  EXPECT_GT(scaled.Mixtures(), 240);
+  // The whole picture in the colours of a fade's steps.
+  for (const int darker : {0, 30}) {
+    scaled.Colour(picture, Colours(darker), 0, size.H - 1, shown.data(), size.W);
+    EXPECT_EQ(Wrong(shown, ScaledWhole(size.W, size.H, picture, Colours(darker))), 0) << darker;
+  }
+
+  for (int y = 160; y < 224; ++y)
+    for (int x = 0; x < kFrameWidth; ++x) picture.Dots[y * kFrameWidth + x] = 1;
+  scaled.SetSize(1280, 960);
+  ASSERT_TRUE(scaled.Update(picture, 0, 959));
+  EXPECT_EQ(scaled.CodeBytes(), 1);
+  shown.resize(1280 * 960);
+  scaled.Colour(picture, Colours(5), 0, 959, shown.data(), 1280);
+  EXPECT_EQ(Wrong(shown, ScaledWhole(1280, 960, picture, Colours(5))), 0);
 }
 
 TEST(ScaledPicture, LargerThanItsRoomItScalesDirectly) {
