@@ -1,5 +1,5 @@
 // The clocks the benchmarks of real programs read: wall time, the CPU time a process of theirs
-// has used, and how often it chose to wait.
+// has used, and how often it chose to wait; and the memory it holds.
 #pragma once
 
 #include <sys/types.h>
@@ -62,6 +62,15 @@ inline double WakeUps(pid_t pid, const std::string& thread_name = "") {
     wake_ups += TaskWakeUps(task.path());
   }
   return wake_ups;
+}
+
+// A figure in kB of a file of /proc/PID: VmRSS or VmHWM in status, Pss in smaps_rollup; 0 when
+// the process or the line is not there.
+inline double ProcKb(pid_t pid, const std::string& file, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1));
+  return 0;
 }
 
 }  // namespace bench

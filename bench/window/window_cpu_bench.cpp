@@ -136,6 +136,13 @@ void ReportFadeSteps(benchmark::State& state, WindowProgram& program, const Snap
              "fade_in");
 }
 
+// The memory a process holds: resident (VmRSS) and its proportional share, where the pages it
+// shares with other processes count by the number that share them (Pss), in MB.
+void ReportMemory(benchmark::State& state, pid_t pid) {
+  state.counters["rss_mb"] = bench::ProcKb(pid, "status", "VmRSS") / 1024;
+  state.counters["pss_mb"] = bench::ProcKb(pid, "smaps_rollup", "Pss") / 1024;
+}
+
 // Where a program is measured: at rest on a page, or through the two fades from the title page.
 enum class Page { Title, MainMenu, Field, Fades };
 
@@ -208,12 +215,15 @@ void BM_TwoFadesVsync(benchmark::State& state, const char* vsync) {
 }
 
 constexpr const char* kTitle = "VeQ Application Generator";
+// The window's size, that of the plain SDL loop's: the picture 960 x 720.
+constexpr int kPlainW = 960, kPlainH = 720;
 
 // veqapp-window itself, as shipped (no tests' channel), driven through the X server's test
 // extension: on the title page, in the main menu, in the form's first field (its cursor
 // blinking), each left alone for 5 s; or through the two fades from the title page to the main
-// menu. How often its threads wake in a second, all of them and the program's own, the CPU they
-// use, and through the fades how often the program's thread woke in a frame.
+// menu; its window 960 x 720, as the plain SDL loop's. How often its threads wake in a second,
+// all of them and the program's own, the CPU they use, through the fades how often the program's
+// thread woke in a frame, and the memory it holds at the end.
 void ShippedProgram(benchmark::State& state, Page page, const char* renderer) {
   for (auto _ : state) {
     VirtualDisplay display;
@@ -231,7 +241,8 @@ void ShippedProgram(benchmark::State& state, Page page, const char* renderer) {
     for (int waited = 0; waited < 20000 && !windowtest::FindWindow(x, kTitle, place); waited += 100)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     windowtest::Image shown;
-    if (!windowtest::MovePointerInWindow(x, kTitle, 2, 2) || !windowtest::WaitSettled(x, shown)) {
+    if (!windowtest::ResizeWindow(x, kTitle, kPlainW, kPlainH) ||
+        !windowtest::MovePointerInWindow(x, kTitle, 2, 2) || !windowtest::WaitSettled(x, shown)) {
       state.SkipWithError("the title page did not come");
       return;
     }
@@ -255,6 +266,7 @@ void ShippedProgram(benchmark::State& state, Page page, const char* renderer) {
       return;
     }
     Report(state, UseOver(program.Pid(), seconds), seconds, page == Page::Fades);
+    ReportMemory(state, program.Pid());
     kill(program.Pid(), SIGTERM);
     program.WaitExit();
   }
@@ -303,6 +315,7 @@ void BM_PlainSdlTwoFades(benchmark::State& state, const char* renderer) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       if (write(to[1], "go\n", 3) == 3) {
         Report(state, UseOver(pid, kTwoFadesSeconds), kTwoFadesSeconds);
+        ReportMemory(state, pid);
         int presented = 0;
         if (std::fgets(line, sizeof line, said)) std::sscanf(line, "presented %d", &presented);
         // Its steps of 126 to compare: the two fades' 128 less the two that repeat black and
