@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace snapshot {
@@ -20,26 +21,44 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
   Put32(out, static_cast<uint32_t>(crc));
 }
 
-}  // namespace
-
-bool WritePng(const std::string& path, const Picture& picture) {
-  // Each row: filter type 1 (each byte less the one a pixel to its left), which leaves the
-  // long runs of a text screen as runs of zeros for the compressor.
+// The rows as PNG filters them, each after its filter type: in indexed colour the palette
+// entries as they are (type 0), the runs of a text screen runs of one byte for the compressor;
+// in RGB each byte less the one a pixel to its left (type 1), which makes those runs zeros.
+std::vector<uint8_t> FilteredRows(const Picture& picture, const std::vector<uint32_t>& palette) {
   std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(picture.H) * (picture.W * 3 + 1));
+  const bool indexed = !palette.empty();
+  raw.reserve(static_cast<size_t>(picture.H) * (picture.W * (indexed ? 1 : 3) + 1));
   for (int y = 0; y < picture.H; ++y) {
-    raw.push_back(1);
+    raw.push_back(indexed ? 0 : 1);
     uint8_t left[3] = {0, 0, 0};
     for (int x = 0; x < picture.W; ++x) {
-      uint32_t p = picture.Pixels[static_cast<size_t>(y) * picture.W + x];
-      uint8_t rgb[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                        static_cast<uint8_t>(p)};
+      const uint32_t p = picture.Pixels[static_cast<size_t>(y) * picture.W + x] & 0xFFFFFF;
+      if (indexed) {
+        raw.push_back(static_cast<uint8_t>(std::lower_bound(palette.begin(), palette.end(), p) -
+                                           palette.begin()));
+        continue;
+      }
+      const uint8_t rgb[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                              static_cast<uint8_t>(p)};
       for (int c = 0; c < 3; ++c) {
         raw.push_back(static_cast<uint8_t>(rgb[c] - left[c]));
         left[c] = rgb[c];
       }
     }
   }
+  return raw;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Picture& picture) {
+  // The picture's colours, in order; none when there are more than a palette holds.
+  std::vector<uint32_t> palette;
+  for (const uint32_t p : picture.Pixels) palette.push_back(p & 0xFFFFFF);
+  std::sort(palette.begin(), palette.end());
+  palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+  if (palette.size() > 256) palette.clear();
+  const std::vector<uint8_t> raw = FilteredRows(picture, palette);
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(size);
   if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
@@ -50,8 +69,16 @@ bool WritePng(const std::string& path, const Picture& picture) {
   std::vector<uint8_t> header;
   Put32(header, static_cast<uint32_t>(picture.W));
   Put32(header, static_cast<uint32_t>(picture.H));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filters, no interlace
+  // 8 bits, indexed colour or RGB, deflate, filters, no interlace.
+  header.insert(header.end(), {8, static_cast<uint8_t>(palette.empty() ? 2 : 3), 0, 0, 0});
   Chunk(png, "IHDR", header);
+  if (!palette.empty()) {
+    std::vector<uint8_t> entries;
+    for (const uint32_t p : palette)
+      entries.insert(entries.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                     static_cast<uint8_t>(p)});
+    Chunk(png, "PLTE", entries);
+  }
   Chunk(png, "IDAT", packed);
   Chunk(png, "IEND", {});
 

@@ -1,4 +1,5 @@
-// PNG files of 8-bit RGB pictures, compressed with zlib.
+// PNG files of pictures, compressed with zlib: in indexed colour (a palette of the picture's
+// colours) where a picture has at most 256 colours, as the VGA's pictures do, else 8-bit RGB.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/program_start.h"
 #include "hosts/headless/headless.h"
@@ -89,6 +90,51 @@ snapshot::Picture Icon(const snapshot::Picture& title, int size) {
   return icon;
 }
 
+// The icon in at most this many colours, so that it is written with a small palette: its rarest
+// colour, a few pixels on the edge of a letter, joins the colour nearest to it, again and again,
+// and no one could tell the icon from the icon of all its colours.
+constexpr size_t kIconColours = 128;
+
+void ReduceColours(snapshot::Picture& icon, size_t most) {
+  struct Colour {
+    uint32_t Rgb;
+    int Pixels;
+  };
+  std::vector<Colour> colours;
+  for (const uint32_t p : icon.Pixels) {
+    auto it =
+        std::find_if(colours.begin(), colours.end(), [p](const Colour& c) { return c.Rgb == p; });
+    if (it == colours.end())
+      colours.push_back({p, 1});
+    else
+      ++it->Pixels;
+  }
+  const auto distance = [](uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = static_cast<int>(a >> shift & 255) - static_cast<int>(b >> shift & 255);
+      sum += d * d;
+    }
+    return sum;
+  };
+  while (colours.size() > most) {
+    // The rarest, the lowest of them on a tie, so that the icon is the same at every build.
+    auto rarest =
+        std::min_element(colours.begin(), colours.end(), [](const Colour& a, const Colour& b) {
+          return a.Pixels != b.Pixels ? a.Pixels < b.Pixels : a.Rgb < b.Rgb;
+        });
+    const Colour gone = *rarest;
+    colours.erase(rarest);
+    auto nearest =
+        std::min_element(colours.begin(), colours.end(), [&](const Colour& a, const Colour& b) {
+          const int da = distance(a.Rgb, gone.Rgb), db = distance(b.Rgb, gone.Rgb);
+          return da != db ? da < db : a.Rgb < b.Rgb;
+        });
+    nearest->Pixels += gone.Pixels;
+    std::replace(icon.Pixels.begin(), icon.Pixels.end(), gone.Rgb, nearest->Rgb);
+  }
+}
+
 int Usage() {
   std::fputs("usage: snapshot main-menu OUT.png | snapshot icon SIZE OUT.png\n", stderr);
   return 2;
@@ -106,6 +152,7 @@ int main(int argc, char** argv) {
     int size = std::atoi(argv[2]);
     if (size < 16 || size > 512) return Usage();
     picture = Icon(RunUntil(8 * kSecond, false), size);
+    ReduceColours(picture, kIconColours);
     out = argv[3];
   } else {
     return Usage();
