@@ -2,9 +2,10 @@
 """Figures of the web page: the bytes a visit downloads, each file as the page's server sends it
 (compressed where a web server compresses it); and in headless Chromium: CPU, wake-ups,
 animation frames, pictures and timers a second at rest on a static page (the floor), in a static
-page's focused text box (its caret blinks), on the main menu and in an open field (the cursor
-blinks), the field side by side with the text box; and the page's JavaScript heap after each of
-repeated runs through "start again".
+page's focused text box (its caret blinks), through the two fades from the title page to the
+main menu, on the main menu and in an open field (the cursor blinks), the field side by side
+with the text box; and the page's JavaScript heap after each of repeated runs through "start
+again".
 
 "page" is the busy time of the page's main thread, as Chromium counts it; "Chromium" the CPU of
 all of Chromium's processes, and the wake-ups the times their threads gave up the CPU of their
@@ -34,6 +35,8 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 SECONDS = 5.0
+# The fades out of the title page and into the main menu: 2 x 64 of the PC's frames.
+FADES = 2 * 64 / 70.087
 
 # Counts the animation frames and the timers (and turns through a message port) asked for and
 # the pictures shown.
@@ -98,12 +101,12 @@ def task_seconds(driver):
     return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
 
 
-def measure(driver, what):
+def measure(driver, what, seconds=SECONDS):
     pids = descendants(driver.service.process.pid)
     driver.execute_script("window.__frames = 0; window.__pictures = 0; window.__timers = 0;")
     before, tasks = usage(pids), task_seconds(driver)
     start = time.monotonic()
-    time.sleep(SECONDS)
+    time.sleep(seconds)
     after, tasks = usage(pids), task_seconds(driver) - tasks
     took = time.monotonic() - start
     # The processes that lived through the whole of it.
@@ -168,8 +171,9 @@ def main():
         caret = measure(driver, "a static page's text box (caret)")
         driver.get(url)
         time.sleep(4)  # past the start-up lines and the title's fade
-        keys(driver, Keys.ENTER)
-        time.sleep(2)
+        ActionChains(driver).send_keys(Keys.ENTER).perform()
+        measure(driver, "the two fades to the main menu", FADES)
+        time.sleep(1)
         measure(driver, "the main menu")
         keys(driver, Keys.ARROW_DOWN, Keys.ENTER)
         time.sleep(1.5)
