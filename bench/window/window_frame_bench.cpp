@@ -66,8 +66,9 @@ struct FadingTitle {
   }
 };
 
-// A fade step of the picture at w x h (the window's picture at the test's and the benchmarks'
-// window, at twice the frame and at full HD): every output pixel in the next level's colours.
+// A fade step of the picture at w x h (the window's first size on most displays, the window
+// benchmark's size, and the first size twice): every output pixel in the next level's colours,
+// with the mixtures the picture has there and the bytes its codes take.
 void BM_FadeStep(benchmark::State& state) {
   static const FadingTitle title;
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
