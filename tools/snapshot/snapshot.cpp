@@ -1,7 +1,7 @@
 // snapshot: pictures of the program made by the program itself, on the virtual PC under a
 // virtual clock, drawn as the window draws a frame.
 //   snapshot main-menu OUT.png     the main menu as it stands after the title (720 x 400)
-//   snapshot icon SIZE OUT.png     the title's logo, scaled into a SIZE x SIZE icon
+//   snapshot icon SIZE OUT.png     the title's logo, scaled into a SIZE x SIZE icon (128 colours)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +92,7 @@ snapshot::Picture Icon(const snapshot::Picture& title, int size) {
 
 // The icon in at most this many colours, so that it is written with a small palette: its rarest
 // colour, a few pixels on the edge of a letter, joins the colour nearest to it, again and again,
-// and no one could tell the icon from the icon of all its colours.
+// which leaves the icon's look as it was.
 constexpr size_t kIconColours = 128;
 
 void ReduceColours(snapshot::Picture& icon, size_t most) {
