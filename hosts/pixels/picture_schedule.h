@@ -24,6 +24,8 @@ class PictureSchedule {
   uint64_t NextFrame() const;
   // Whether any picture has been composed.
   bool AnyComposed() const { return composed_; }
+  // Whether a change waits for its picture (not only a blink phase).
+  bool Pending() const { return pending_; }
 
  private:
   bool composed_ = false;

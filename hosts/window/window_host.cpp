@@ -121,8 +121,15 @@ int WindowHost::Run(const pc::MachineConfig& config, void (*entry)()) {
       program_asleep = program_asleep_ && !handed_new_ && !program_done_;
     }
     SDL_Event event;
-    const bool sleeps = program_asleep && !redraw_ && WindowMaySleep();
-    if (sleeps ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, 500)) {
+    const uint64_t blink = program_asleep ? BlinkDue() : UINT64_MAX;
+    const bool sleeps = program_asleep && !redraw_ && WindowMaySleep() && blink == UINT64_MAX;
+    int timeout_ms = 500;
+    if (blink != UINT64_MAX) {
+      const uint64_t now = NowMicros();
+      timeout_ms =
+          blink <= now ? 0 : static_cast<int>(std::min<uint64_t>((blink - now + 999) / 1000, 500));
+    }
+    if (sleeps ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms)) {
       do WindowEvent(event);
       while (SDL_PollEvent(&event));
     }
@@ -139,6 +146,7 @@ int WindowHost::Run(const pc::MachineConfig& config, void (*entry)()) {
     for (; toggles > 0; --toggles) video_.ToggleFullScreen();
     if (done) break;
     PresentPending();
+    BlinkShown();
   }
   program_.join();
   if (error_text_[0] && ShowsErrorBox())
@@ -235,7 +243,12 @@ void WindowHost::PresentPending() {
     if (handed_new_) {
       std::memcpy(shown_picture_.Dots, handed_picture_.Dots, sizeof shown_picture_.Dots);
       shown_changed_.Add(handed_changed_);
+      shown_changed_.Add(blinked_);
+      blinked_.Clear();
       handed_changed_.Clear();
+      shown_display_ = handed_display_;
+      shown_display_.Point();
+      blink_schedule_.Composed(handed_frame_, shown_display_.Blinks);
       shown_colours_ = handed_colours_;
       shown_frame_ = handed_frame_;
       shown_serial_ = handed_serial_;
@@ -245,6 +258,52 @@ void WindowHost::PresentPending() {
     }
   }
   if (!shown_any_ || (!fresh && !redraw_)) return;
+  video_.Present(shown_picture_, shown_colours_, shown_changed_, redraw_);
+  shown_changed_.Clear();
+  redraw_ = false;
+  AfterPresent();
+}
+
+void WindowHost::KeptDisplay::Keep(const pc::Display& display,
+                                   const pixels::PictureSources& sources, bool blinks) {
+  std::memcpy(Text, display.Text, sizeof Text);
+  std::memcpy(Font, display.Font, sizeof Font);
+  std::memcpy(Dac, display.Dac, sizeof Dac);
+  Display = display;
+  Sources = sources;
+  Blinks = blinks;
+}
+
+void WindowHost::KeptDisplay::Point() {
+  Display.Text = Text;
+  Display.Font = Font;
+  Display.Dac = Dac;
+}
+
+uint64_t WindowHost::BlinkDue() {
+  if (!shown_any_) return UINT64_MAX;
+  const uint64_t next = blink_schedule_.NextFrame();
+  return next == pixels::kNoFrame ? UINT64_MAX : pc::HostMicrosOfFrame(next);
+}
+
+void WindowHost::BlinkShown() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!program_asleep_ || handed_new_ || program_done_) return;
+  }
+  const uint64_t due = BlinkDue();
+  if (due == UINT64_MAX || NowMicros() < due) return;
+  // The picture as the program would have drawn it in that frame, had it been awake.
+  const uint64_t frame = blink_schedule_.NextFrame();
+  shown_display_.Display.FrameNumber = frame;
+  pixels::CellMask changed;
+  shown_display_.Blinks = pixels::UpdatePicture(shown_display_.Display, shown_picture_,
+                                                shown_display_.Sources, changed);
+  blink_schedule_.Composed(frame, shown_display_.Blinks);
+  if (!changed.Any) return;
+  blinked_.Add(changed);
+  shown_changed_.Add(changed);
+  shown_frame_ = frame;
   video_.Present(shown_picture_, shown_colours_, shown_changed_, redraw_);
   shown_changed_.Clear();
   redraw_ = false;
@@ -277,6 +336,7 @@ uint64_t WindowHost::PublishPicture() {
     handed_changed_.Add(changed_);
     handed_colours_ = colours;
     handed_frame_ = frame.FrameNumber;
+    handed_display_.Keep(frame, picture_sources_, blinks);
     handed_new_ = true;
     serial = ++handed_serial_;
   }
@@ -329,7 +389,11 @@ void WindowHost::Wait(uint64_t deadline_micros) {
     if (input_) return;
 
     const uint64_t now = NowMicros();
-    const uint64_t next = schedule_.NextFrame();
+    // Waiting for input alone, the program leaves the blink phases of its last picture to the
+    // window's thread: only a change of its own brings a picture.
+    const uint64_t next = deadline_micros == pc::kNoDeadline && !schedule_.Pending()
+                              ? pixels::kNoFrame
+                              : schedule_.NextFrame();
     const uint64_t present_at = next == pixels::kNoFrame ? UINT64_MAX : pc::HostMicrosOfFrame(next);
     if (present_at <= now) {
       PublishPicture();

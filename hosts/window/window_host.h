@@ -5,7 +5,10 @@
 // presenting of pictures) on the thread that opened it. At the PC's frame points, and whenever a
 // blink phase turns, the program's thread brings the indexed picture up to date and hands it
 // over; the window's thread scales what changed and presents it. So presenting, which waits for
-// the display's vertical sync where there is one, never holds up the PC's own time.
+// the display's vertical sync where there is one, never holds up the PC's own time. While the
+// program sleeps until input, the window's thread turns the blink phases of the picture it was
+// handed by itself, from the display that picture was drawn from: the program is not woken for
+// a blink, and only the cells that blink are drawn again.
 //
 // Layer: a host (hosts/window, library veq_window_host), on the virtual PC and the pixels it
 // shares with the web page (hosts/pixels, library veq_pixels: the picture, its scaling, the keys);
@@ -99,8 +102,27 @@ class WindowHost : public pc::Host {
   };
   static constexpr int kInboxSize = 512;
 
+  // A display snapshot kept whole (its text, font and DAC copied), with what the picture drawn
+  // from it was drawn from and whether something on it blinks: the window's thread draws the
+  // picture's blink phases from it.
+  struct KeptDisplay {
+    uint8_t Text[pc::kTextBytes];
+    uint8_t Font[256 * 32];
+    uint8_t Dac[768];
+    pc::Display Display;  // its pointers into the copies above once Point is called
+    pixels::PictureSources Sources;
+    bool Blinks;
+    void Keep(const pc::Display& display, const pixels::PictureSources& sources, bool blinks);
+    void Point();
+  };
+
   // The window's thread.
   void WindowEvent(const SDL_Event& event);
+  // When the next blink phase of the picture shown turns (the host's time), while the program
+  // sleeps until input and no new picture waits; UINT64_MAX when none is the window's to turn.
+  uint64_t BlinkDue();
+  // Turns the blink phases that are due and presents the cells that changed.
+  void BlinkShown();
   void ToProgram(const SDL_Event& event, int screen_x = 0, int screen_y = 0, uint16_t mods = 0);
   void PresentPending();
   void WakeWindow();
@@ -130,6 +152,7 @@ class WindowHost : public pc::Host {
   uint64_t handed_frame_ = 0;
   uint64_t handed_serial_ = 0;
   bool handed_new_ = false;
+  KeptDisplay handed_display_{};
   int fullscreen_toggles_ = 0;
   char error_text_[320] = "";  // a run-time error's report, shown once the program has ended
   std::atomic<bool> window_woken_{false};
@@ -142,6 +165,11 @@ class WindowHost : public pc::Host {
   uint64_t shown_frame_ = 0;
   uint64_t shown_serial_ = 0;
   bool shown_any_ = false;
+  KeptDisplay shown_display_{};  // what the picture shown was drawn from
+  pixels::PictureSchedule blink_schedule_;
+  // The cells the window's thread drew again by itself since the last picture it was handed,
+  // which the program's next picture may not mark as changed.
+  pixels::CellMask blinked_{};
   bool redraw_ = true;  // the whole picture again (exposed, resized)
 
   // The program's thread alone.

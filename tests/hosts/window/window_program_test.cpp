@@ -1118,6 +1118,58 @@ TEST(WindowProgramResizedByAnotherClient, KeepsItsDrawingBounded) {
   }
 }
 
+// In a field at rest the cursor blinks, eight frames on and eight off, while the program sleeps
+// until a key: the window turns the blink phases by itself, each at its frame, and the program's
+// thread is not woken for any of them.
+TEST_F(WindowProgramTest, AFieldAtRestBlinksWithoutWakingTheProgram) {
+  WindowProgram& program = Start();
+  Snapshot s;
+  ASSERT_TRUE(ToTitle(s));
+  ASSERT_TRUE(PressUntil(
+      "Return", [](const Snapshot& t) { return MatchingCells(t, MainMenuScreen) > 1800; }, s,
+      "the main menu"));
+  // The menus follow the pointer, which starts over the first item: it is moved out of the way.
+  program.Command("move 0 0");
+  ASSERT_TRUE(
+      program.WaitFor([](const Snapshot& t) { return t.State.MouseX == 0 && t.State.MouseY == 0; },
+                      s, "the pointer in the corner"));
+  program.Command("key Down");
+  ASSERT_TRUE(PressUntil(
+      "Return", [](const Snapshot& t) { return MatchingCells(t, PositionMenuScreen) > 1700; }, s,
+      "the position menu"));
+  program.Command("key Down");
+  program.Command("key Down");
+  ASSERT_TRUE(PressUntil(
+      "Return",
+      [](const Snapshot& t) {
+        return MatchingCells(t, FormScreen) > 1600 && FadedIn(t) && CursorShown(t);
+      },
+      s, "the Coder form's first field"));
+  // Past the dump's own wake-up and the page's last pictures.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  program.Command("presents");
+  auto passes = [&] {
+    const std::string reply = program.Command("passes");
+    return reply.rfind("passes ", 0) == 0 ? std::stoull(reply.substr(7)) : ~0ull;
+  };
+  const uint64_t before = passes();
+  std::vector<windowtest::Presented> log;
+  for (int waited = 0; waited < 100 && log.size() < 6; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<windowtest::Presented> more =
+        windowtest::ParsePresents(program.Command("presents"));
+    log.insert(log.end(), more.begin(), more.end());
+  }
+  const uint64_t after = passes();
+  ASSERT_GE(log.size(), 6u) << "the cursor did not blink";
+  for (const windowtest::Presented& p : log) EXPECT_EQ(p.Frame % 8, 0u) << p.Frame;
+  for (size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i].Frame, log[i - 1].Frame + 8);
+  EXPECT_EQ(after, before) << "the program woke " << after - before << " times for " << log.size()
+                           << " blink phases";
+  program.Command("close");
+  EXPECT_EQ(program.WaitExit(), 1) << program.ErrorOutput();
+}
+
 // The seven screens on the road of one application, each written as a PNG into the build
 // folder. The form is filled in with "1" for every field (a field that refuses it gets "A").
 TEST_F(WindowProgramTest, SevenScreensAsTheWindowShowsThem) {

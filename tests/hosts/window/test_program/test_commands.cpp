@@ -171,6 +171,9 @@ void TestWindowHost::RunTestCommand(const std::string& line) {
     presents_.clear();
     control_->Reply(reply);
     return;
+  } else if (verb == "passes") {
+    control_->Reply("passes " + std::to_string(passes_.load()));
+    return;
   } else if (verb == "close") {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -186,6 +189,7 @@ void TestWindowHost::RunTestCommand(const std::string& line) {
 
 // The program's thread: what the window's thread asked for.
 void TestWindowHost::AtFramePoint() {
+  ++passes_;
   // A dump asked for while the last one was being answered has its wake-up taken by that
   // answer's wait, and a program waiting for input alone would sleep on past it: look again
   // until none is wanted.

@@ -15,6 +15,8 @@
 //                             first, as "F:T:L" each: the PC's frame it was taken at, the
 //                             host's steady time in microseconds once presented, and the
 //                             sum of its 16 colours' components               -> presents ...
+//   passes                    how often the program's thread has woken in its waits so
+//                             far, told without waking it                      -> passes N
 //   close                     the window's close button: the program ends with 1     (none)
 #pragma once
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,9 @@ class TestWindowHost : public WindowHost {
     uint32_t Level;
   };
   std::vector<Presented> presents_;
+  // The passes of the program's thread through its waits so far (each time it woke), which
+  // "passes" tells without waking it.
+  std::atomic<uint64_t> passes_{0};
 };
 
 }  // namespace window
