@@ -75,18 +75,23 @@ bool PressUntil(WindowProgram& program, const std::string& key, const ScreenImag
 }
 
 // What a process used over the next seconds: CPU as a percentage of one core, and how often its
-// threads were put on a CPU a second.
+// threads chose to wait a second: all of them, the program's, the window's (the process's first
+// thread, which opened the window) and the rest (the renderer's, the sound's, the tests').
 struct Use {
-  double CpuPercent = 0, WakeUpsPerSecond = 0, ProgramThreadWakeUpsPerSecond = 0;
+  double CpuPercent = 0, WakeUpsPerSecond = 0, ProgramThreadWakeUpsPerSecond = 0,
+         WindowThreadWakeUpsPerSecond = 0;
 };
 Use UseOver(pid_t pid, double seconds) {
+  const std::string window_thread = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
   const double cpu0 = CpuSeconds(pid), runs0 = bench::WakeUps(pid), wall0 = NowSeconds();
   const double program_runs0 = bench::WakeUps(pid, window::kProgramThreadName);
+  const double window_runs0 = bench::TaskWakeUps(window_thread);
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const double wall = NowSeconds() - wall0;
   const double program_runs = bench::WakeUps(pid, window::kProgramThreadName) - program_runs0;
+  const double window_runs = bench::TaskWakeUps(window_thread) - window_runs0;
   return {100.0 * (CpuSeconds(pid) - cpu0) / wall, (bench::WakeUps(pid) - runs0) / wall,
-          program_runs / wall};
+          program_runs / wall, window_runs / wall};
 }
 
 // Through the fades, also how often the program's thread woke in each of the PC's frames.
@@ -95,6 +100,9 @@ void Report(benchmark::State& state, const Use& use, double seconds, bool fades 
   state.counters["cpu_percent"] = use.CpuPercent;
   state.counters["wakeups_per_s"] = use.WakeUpsPerSecond;
   state.counters["program_thread_wakeups_per_s"] = use.ProgramThreadWakeUpsPerSecond;
+  state.counters["window_thread_wakeups_per_s"] = use.WindowThreadWakeUpsPerSecond;
+  state.counters["other_threads_wakeups_per_s"] =
+      use.WakeUpsPerSecond - use.ProgramThreadWakeUpsPerSecond - use.WindowThreadWakeUpsPerSecond;
   if (fades)
     state.counters["program_thread_wakeups_per_frame"] =
         use.ProgramThreadWakeUpsPerSecond / pc::kFrameRate;
@@ -221,9 +229,9 @@ constexpr int kPlainW = 960, kPlainH = 720;
 // veqapp-window itself, as shipped (no tests' channel), driven through the X server's test
 // extension: on the title page, in the main menu, in the form's first field (its cursor
 // blinking), each left alone for 5 s; or through the two fades from the title page to the main
-// menu; its window 960 x 720, as the plain SDL loop's. How often its threads wake in a second,
-// all of them and the program's own, the CPU they use, through the fades how often the program's
-// thread woke in a frame, and the memory it holds at the end.
+// menu; its window 960 x 720, as the plain SDL loop's. How often its threads wake in a second
+// (all of them, the program's, the window's and the rest), the CPU they use, through the fades
+// how often the program's thread woke in a frame, and the memory it holds at the end.
 void ShippedProgram(benchmark::State& state, Page page, const char* renderer) {
   for (auto _ : state) {
     VirtualDisplay display;
