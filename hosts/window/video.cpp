@@ -22,6 +22,21 @@ namespace {
 // window costs in memory (the renderer's buffers follow its size) stays bounded.
 constexpr int kMaxWindowSide = pixels::PictureScaler::kMaxScaledSize;
 
+// The output pixels, first..last, that the frame's dots from..to (inclusive) reach in a picture
+// of size output pixels across a frame of frame_size dots. Output pixel i is smoothed from dot
+// i * frame_size / size and the one after it, so the dot before from reaches in too; the
+// division's rounding takes a pixel more at either end at most.
+void SpanOfDots(int from, int to, int frame_size, int size, int& first, int& last) {
+  first = std::max(0, (from - 1) * size / frame_size);
+  last = std::min(size - 1, (to + 1) * size / frame_size);
+}
+
+// The largest rectangle sent to the X window by itself, in pixels: one cell of the largest
+// picture (4:3 in the largest window) and the pixels beside it that its dots reach.
+constexpr int kMaxSentPixels =
+    ((pixels::kCellWidth + 2) * kMaxWindowSide / pixels::kFrameWidth + 2) *
+    (kMaxWindowSide * 3 / 4 / pixels::kRows + 3);
+
 #ifdef VEQ_WINDOW_X11
 // An X error ends the program, as the X library's own handler would, but with one line of the
 // program's own instead of the library's report: the usual one comes when another client
@@ -108,7 +123,10 @@ bool Video::Open(std::string& error) {
     Close();
     return false;
   }
-  Say("drawing with SDL's %s renderer", Facts().Name.data());
+  const RendererFacts facts = Facts();
+  if (facts.Software) x_present_.Open(window_, kMaxSentPixels);
+  Say("drawing with SDL's %s renderer%s", facts.Name.data(),
+      x_present_.Ready() ? ", a blink's cells sent to the X window by themselves" : "");
   return true;
 }
 
@@ -134,6 +152,7 @@ RendererFacts Video::Facts() const {
 }
 
 void Video::Close() {
+  x_present_.Close();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -204,9 +223,12 @@ void Video::Present(const pixels::IndexedPicture& picture, const pixels::Picture
       SDL_UnlockTexture(texture_);
     }
   }
-  // The picture and black bars beside it: the renderer's picture is drawn whole every time.
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetViewport(renderer_, nullptr);
+  if (!whole && !recolour && !readback && first <= last &&
+      PresentCells(changed, place, first, last))
+    return;
+  // The picture and black bars beside it: the renderer's picture is drawn whole every time.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   const SDL_Rect bars[4] = {{0, 0, ow, place.Y},
                             {0, place.Y + place.H, ow, oh - place.Y - place.H},
@@ -224,6 +246,34 @@ void Video::Present(const pixels::IndexedPicture& picture, const pixels::Picture
     SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readback->data(), ow * 4);
   }
   SDL_RenderPresent(renderer_);
+  presented_pixels_ = static_cast<int64_t>(ow) * oh;
+}
+
+// SDL's software renderer keeps the window's pixels between presents: the changed cells' pixels
+// in rows first..last are drawn there alone and sent to the X window by themselves.
+bool Video::PresentCells(const pixels::CellMask& changed, const pixels::Rect& place, int first,
+                         int last) {
+  if (!x_present_.Ready() || !texture_ || scaled_.Width() != place.W || scaled_.Height() != place.H)
+    return false;
+  int from = pixels::kColumns, to = -1;
+  for (int cell = 0; cell < pixels::kCells; ++cell) {
+    if (!changed.Cell[cell]) continue;
+    from = std::min(from, cell % pixels::kColumns);
+    to = std::max(to, cell % pixels::kColumns);
+  }
+  if (to < from) return false;
+  int left = 0, right = 0;
+  SpanOfDots(from * pixels::kCellWidth, (to + 1) * pixels::kCellWidth - 1, pixels::kFrameWidth,
+             place.W, left, right);
+  const SDL_Rect band{left, first, right - left + 1, last - first + 1};
+  const SDL_Rect shown{place.X + band.x, place.Y + band.y, band.w, band.h};
+  if (!x_present_.Fits(band.w, band.h) || SDL_RenderCopy(renderer_, texture_, &band, &shown) != 0 ||
+      SDL_RenderReadPixels(renderer_, &shown, SDL_PIXELFORMAT_RGB888, x_present_.Pixels(),
+                           band.w * 4) != 0)
+    return false;
+  if (!x_present_.Send(shown.x, shown.y, shown.w, shown.h)) return false;
+  presented_pixels_ = static_cast<int64_t>(shown.w) * shown.h;
+  return true;
 }
 
 void Video::ToggleFullScreen() {

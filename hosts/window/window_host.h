@@ -8,7 +8,7 @@
 // the display's vertical sync where there is one, never holds up the PC's own time. While the
 // program sleeps until input, the window's thread turns the blink phases of the picture it was
 // handed by itself, from the display that picture was drawn from: the program is not woken for
-// a blink, and only the cells that blink are drawn again.
+// a blink, and only the cells that blink are drawn again and presented (video.h).
 //
 // Layer: a host (hosts/window, library veq_window_host), on the virtual PC and the pixels it
 // shares with the web page (hosts/pixels, library veq_pixels: the picture, its scaling, the keys);

@@ -409,7 +409,7 @@ std::vector<Presented> ParsePresents(const std::string& reply) {
   in >> word;  // "presents"
   while (in >> word) {
     Presented p;
-    if (std::sscanf(word.c_str(), "%lu:%lu:%u", &p.Frame, &p.Micros, &p.Level) == 3)
+    if (std::sscanf(word.c_str(), "%lu:%lu:%u:%ld", &p.Frame, &p.Micros, &p.Level, &p.Pixels) == 4)
       presents.push_back(p);
   }
   return presents;

@@ -119,6 +119,7 @@ class WindowProgram {
 struct Presented {
   uint64_t Frame = 0, Micros = 0;
   uint32_t Level = 0;  // the sum of its 16 colours' 8-bit components; 0 is black
+  int64_t Pixels = 0;  // the window's pixels it sent
 };
 std::vector<Presented> ParsePresents(const std::string& reply);
 

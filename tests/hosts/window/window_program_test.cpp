@@ -244,6 +244,47 @@ class WindowProgramTest : public ::testing::Test {
         "the main menu");
   }
 
+  // Runs from the title page to the Coder form, its pointer out of the way, until the cursor
+  // shows in the first field.
+  bool ToFirstField(Snapshot& s) {
+    WindowProgram& program = *program_;
+    if (!ToTitle(s) ||
+        !PressUntil(
+            "Return", [](const Snapshot& t) { return MatchingCells(t, MainMenuScreen) > 1800; }, s,
+            "the main menu"))
+      return false;
+    // The menus follow the pointer, which starts over the first item: it is moved out of the way.
+    program.Command("move 0 0");
+    if (!program.WaitFor(
+            [](const Snapshot& t) { return t.State.MouseX == 0 && t.State.MouseY == 0; }, s,
+            "the pointer in the corner"))
+      return false;
+    program.Command("key Down");
+    if (!PressUntil(
+            "Return", [](const Snapshot& t) { return MatchingCells(t, PositionMenuScreen) > 1700; },
+            s, "the position menu"))
+      return false;
+    program.Command("key Down");
+    program.Command("key Down");
+    return PressUntil(
+        "Return",
+        [](const Snapshot& t) {
+          return MatchingCells(t, FormScreen) > 1600 && FadedIn(t) && CursorShown(t);
+        },
+        s, "the Coder form's first field");
+  }
+  // The log of presents from the last "presents" on, looked at every 100 ms until it holds
+  // count of them (or a hundred looks).
+  std::vector<Presented> Blinks(size_t count) {
+    std::vector<Presented> log;
+    for (int looks = 0; looks < 100 && log.size() < count; ++looks) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::vector<Presented> more = ParsePresents(program_->Command("presents"));
+      log.insert(log.end(), more.begin(), more.end());
+    }
+    return log;
+  }
+
   // Runs the program on OpenGL with its vsync so, from the title page to the main menu, and
   // reads the two fades back from the log of presents.
   void MeasureFades(const char* vsync, TitleToMenuFades& fades);
@@ -1124,27 +1165,7 @@ TEST(WindowProgramResizedByAnotherClient, KeepsItsDrawingBounded) {
 TEST_F(WindowProgramTest, AFieldAtRestBlinksWithoutWakingTheProgram) {
   WindowProgram& program = Start();
   Snapshot s;
-  ASSERT_TRUE(ToTitle(s));
-  ASSERT_TRUE(PressUntil(
-      "Return", [](const Snapshot& t) { return MatchingCells(t, MainMenuScreen) > 1800; }, s,
-      "the main menu"));
-  // The menus follow the pointer, which starts over the first item: it is moved out of the way.
-  program.Command("move 0 0");
-  ASSERT_TRUE(
-      program.WaitFor([](const Snapshot& t) { return t.State.MouseX == 0 && t.State.MouseY == 0; },
-                      s, "the pointer in the corner"));
-  program.Command("key Down");
-  ASSERT_TRUE(PressUntil(
-      "Return", [](const Snapshot& t) { return MatchingCells(t, PositionMenuScreen) > 1700; }, s,
-      "the position menu"));
-  program.Command("key Down");
-  program.Command("key Down");
-  ASSERT_TRUE(PressUntil(
-      "Return",
-      [](const Snapshot& t) {
-        return MatchingCells(t, FormScreen) > 1600 && FadedIn(t) && CursorShown(t);
-      },
-      s, "the Coder form's first field"));
+  ASSERT_TRUE(ToFirstField(s));
   // Past the dump's own wake-up and the page's last pictures.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   program.Command("presents");
@@ -1153,19 +1174,92 @@ TEST_F(WindowProgramTest, AFieldAtRestBlinksWithoutWakingTheProgram) {
     return reply.rfind("passes ", 0) == 0 ? std::stoull(reply.substr(7)) : ~0ull;
   };
   const uint64_t before = passes();
-  std::vector<windowtest::Presented> log;
-  for (int waited = 0; waited < 100 && log.size() < 6; ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::vector<windowtest::Presented> more =
-        windowtest::ParsePresents(program.Command("presents"));
-    log.insert(log.end(), more.begin(), more.end());
-  }
+  const std::vector<Presented> log = Blinks(6);
   const uint64_t after = passes();
   ASSERT_GE(log.size(), 6u) << "the cursor did not blink";
-  for (const windowtest::Presented& p : log) EXPECT_EQ(p.Frame % 8, 0u) << p.Frame;
+  for (const Presented& p : log) EXPECT_EQ(p.Frame % 8, 0u) << p.Frame;
   for (size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i].Frame, log[i - 1].Frame + 8);
   EXPECT_EQ(after, before) << "the program woke " << after - before << " times for " << log.size()
                            << " blink phases";
+  program.Command("close");
+  EXPECT_EQ(program.WaitExit(), 1) << program.ErrorOutput();
+}
+
+// On SDL's software renderer a blink phase sends the cursor's cell alone to the X window, not
+// the whole window, and the X server's screen then shows, pixel for pixel, what a whole present
+// of that phase shows: each screen grabbed while the cursor blinks is the window of one of the
+// two phases as a dump presented it whole. The window is wider than the picture (black bars) and
+// the picture a scale of 4/3, so that the cell's pixels blend with their neighbours'.
+TEST_F(WindowProgramTest, ABlinkSendsTheCursorsCellAloneAndTheScreenShowsIt) {
+  WindowProgram& program = Start("veq-no-audio", "software");
+  Snapshot s;
+  ASSERT_TRUE(ToFirstField(s));
+  ASSERT_EQ(program.Command("size 1000 720"), "ok");
+  ASSERT_TRUE(program.WaitFor(
+      [](const Snapshot& t) { return t.State.WindowW == 1000 && t.State.WindowH == 720; }, s,
+      "the window at 1000 x 720"));
+  ASSERT_EQ(s.State.PictureW, 960);
+  // The page at rest: the same text and colours in two dumps half a second apart.
+  Snapshot rest = s;
+  for (int looks = 0; looks < 20; ++looks) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.Dump(s));
+    if (SameScreen(s, rest)) break;
+    rest = s;
+  }
+  ASSERT_TRUE(SameScreen(s, rest)) << "the page did not come to rest";
+  // Each phase as a dump presents the window whole.
+  Snapshot phase[2];  // the cursor off, on
+  bool dumped[2] = {false, false};
+  for (int dumps = 0; dumps < 200 && !(dumped[0] && dumped[1]); ++dumps) {
+    ASSERT_TRUE(program.Dump(s));
+    ASSERT_TRUE(SameScreen(s, rest)) << "the page changed at rest";
+    const int on = (s.State.FrameNumber / pixels::kCursorBlinkFrames) % 2 == 0;
+    if (!dumped[on]) phase[on] = s;
+    dumped[on] = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(dumped[0] && dumped[1]) << "the dumps did not catch both blink phases";
+  ASSERT_NE(phase[0].Window.Pixels, phase[1].Window.Pixels) << "the cursor does not show";
+  windowtest::ScreenRect place;
+  ASSERT_TRUE(windowtest::FindWindow(display_.Name(), "VeQ Application Generator", place));
+  ASSERT_EQ(place.W, phase[0].Window.W);
+  ASSERT_EQ(place.H, phase[0].Window.H);
+
+  auto shows = [&](const Image& screen, const Image& window) {
+    for (int y = 0; y < window.H; ++y)
+      for (int x = 0; x < window.W; ++x)
+        if ((screen.At(place.X + x, place.Y + y) & 0xFFFFFF) != (window.At(x, y) & 0xFFFFFF))
+          return false;
+    return true;
+  };
+  int shown[2] = {0, 0}, neither = 0;
+  for (int grabs = 0; grabs < 500 && (shown[0] < 2 || shown[1] < 2); ++grabs) {
+    const Image screen = windowtest::GrabScreen(display_.Name());
+    ASSERT_GE(screen.W, place.X + place.W);
+    ASSERT_GE(screen.H, place.Y + place.H);
+    if (shows(screen, phase[0].Window))
+      ++shown[0];
+    else if (shows(screen, phase[1].Window))
+      ++shown[1];
+    else
+      ++neither;
+  }
+  EXPECT_EQ(neither, 0) << "screens that showed neither phase";
+  EXPECT_GE(shown[0], 2) << "the cursor never went off on the screen";
+  EXPECT_GE(shown[1], 2) << "the cursor never came back on the screen";
+
+  program.Command("presents");  // the log from here on: blinks alone, the dumps long past
+
+  const std::vector<Presented> log = Blinks(4);
+  ASSERT_GE(log.size(), 4u) << "the cursor did not blink";
+  // A cell of the picture and a few pixels around it.
+  const int64_t cell = (s.State.PictureW / 80 + 6) * (s.State.PictureH / 25 + 4);
+  for (const Presented& p : log) {
+    EXPECT_GT(p.Pixels, 0) << p.Frame;
+    EXPECT_LE(p.Pixels, cell) << "frame " << p.Frame << " of a window of "
+                              << int64_t{place.W} * place.H << " pixels";
+  }
   program.Command("close");
   EXPECT_EQ(program.WaitExit(), 1) << program.ErrorOutput();
 }

@@ -167,7 +167,7 @@ void TestWindowHost::RunTestCommand(const std::string& line) {
     std::string reply = "presents";
     for (const Presented& p : presents_)
       reply += " " + std::to_string(p.Frame) + ":" + std::to_string(p.Micros) + ":" +
-               std::to_string(p.Level);
+               std::to_string(p.Level) + ":" + std::to_string(p.Pixels);
     presents_.clear();
     control_->Reply(reply);
     return;
@@ -279,7 +279,7 @@ void TestWindowHost::AfterPresent() {
     presents_.push_back(
         {ShownFrame(),
          static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
-         level});
+         level, TheVideo().PresentedPixels()});
   }
   AnswerDump();
 }

@@ -12,9 +12,10 @@
 //   hold-black                pauses the program once the whole DAC is black          -> held
 //   resume                    lets it go on                                             -> ok
 //   presents                  the pictures presented since the last "presents", oldest
-//                             first, as "F:T:L" each: the PC's frame it was taken at, the
-//                             host's steady time in microseconds once presented, and the
-//                             sum of its 16 colours' components               -> presents ...
+//                             first, as "F:T:L:P" each: the PC's frame it was taken at, the
+//                             host's steady time in microseconds once presented, the sum
+//                             of its 16 colours' components, and the window's pixels it
+//                             sent (all of them, or a few cells' alone)      -> presents ...
 //   passes                    how often the program's thread has woken in its waits so
 //                             far, told without waking it                      -> passes N
 //   close                     the window's close button: the program ends with 1     (none)

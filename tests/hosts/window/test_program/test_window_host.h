@@ -50,6 +50,7 @@ class TestWindowHost : public WindowHost {
   struct Presented {
     uint64_t Frame, Micros;
     uint32_t Level;
+    int64_t Pixels;  // the window's pixels it sent
   };
   std::vector<Presented> presents_;
   // The passes of the program's thread through its waits so far (each time it woke), which
