@@ -119,6 +119,7 @@ int WindowHost::Run(const pc::MachineConfig& config, void (*entry)()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       program_asleep = program_asleep_ && !handed_new_ && !program_done_;
+      window_sees_asleep_ = program_asleep;
     }
     SDL_Event event;
     const uint64_t blink = program_asleep ? BlinkDue() : UINT64_MAX;
@@ -293,8 +294,11 @@ void WindowHost::BlinkShown() {
   }
   const uint64_t due = BlinkDue();
   if (due == UINT64_MAX || NowMicros() < due) return;
-  // The picture as the program would have drawn it in that frame, had it been awake.
-  const uint64_t frame = blink_schedule_.NextFrame();
+  // The picture as the program would have drawn it now, had it been awake: in the blink phase of
+  // this frame, from its first frame (a phase that went by unseen is not shown late).
+  const uint64_t frame =
+      std::max(blink_schedule_.NextFrame(),
+               pc::FrameNumber() / pixels::kCursorBlinkFrames * pixels::kCursorBlinkFrames);
   shown_display_.Display.FrameNumber = frame;
   pixels::CellMask changed;
   shown_display_.Blinks = pixels::UpdatePicture(shown_display_.Display, shown_picture_,
@@ -404,9 +408,15 @@ void WindowHost::Wait(uint64_t deadline_micros) {
     const auto woken = [this] { return inbox_count_ > 0 || close_ || program_wake_; };
     std::unique_lock<std::mutex> lock(mutex_);
     if (wake == pc::kNoDeadline) {
-      // Waiting for input alone, with nothing that blinks: asleep until the window sends some.
-      // Whoever wakes the program marks it awake.
+      // Waiting for input alone (what blinks is the window's to turn): asleep until the window
+      // sends some. Whoever wakes the program marks it awake. A window that last saw it awake
+      // waits without the blink in mind: it is woken to take the blink over.
       program_asleep_ = true;
+      if (!window_sees_asleep_) {
+        lock.unlock();
+        WakeWindow();
+        lock.lock();
+      }
       program_cv_.wait(lock, woken);
       program_asleep_ = false;
     } else {

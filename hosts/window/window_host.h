@@ -143,7 +143,8 @@ class WindowHost : public pc::Host {
   int inbox_first_ = 0, inbox_count_ = 0;
   bool close_ = false;
   bool program_wake_ = false;
-  bool program_asleep_ = false;  // the program waits for input alone; cleared by its waker
+  bool program_asleep_ = false;      // the program waits for input alone; cleared by its waker
+  bool window_sees_asleep_ = false;  // the window's thread last looked with the program asleep
   bool program_done_ = false;
   int exit_status_ = 0;
   pixels::IndexedPicture handed_picture_{};

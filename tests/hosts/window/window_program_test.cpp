@@ -1161,7 +1161,9 @@ TEST(WindowProgramResizedByAnotherClient, KeepsItsDrawingBounded) {
 
 // In a field at rest the cursor blinks, eight frames on and eight off, while the program sleeps
 // until a key: the window turns the blink phases by itself, each at its frame, and the program's
-// thread is not woken for any of them.
+// thread is not woken for any of them. A program woken for something that changes nothing
+// (here a dump) and asleep again leaves the blink to the window at once: no phase goes by
+// unshown.
 TEST_F(WindowProgramTest, AFieldAtRestBlinksWithoutWakingTheProgram) {
   WindowProgram& program = Start();
   Snapshot s;
@@ -1181,6 +1183,15 @@ TEST_F(WindowProgramTest, AFieldAtRestBlinksWithoutWakingTheProgram) {
   for (size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i].Frame, log[i - 1].Frame + 8);
   EXPECT_EQ(after, before) << "the program woke " << after - before << " times for " << log.size()
                            << " blink phases";
+
+  ASSERT_TRUE(program.Dump(s));
+  // Left alone a while: a command would wake the window's thread.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const std::vector<Presented> since = Blinks(6);
+  ASSERT_GE(since.size(), 6u) << "the cursor did not blink after the dump";
+  for (size_t i = 1; i < since.size(); ++i)
+    EXPECT_LE(since[i].Frame / 8, since[i - 1].Frame / 8 + 1)
+        << "phases unshown between frames " << since[i - 1].Frame << " and " << since[i].Frame;
   program.Command("close");
   EXPECT_EQ(program.WaitExit(), 1) << program.ErrorOutput();
 }
