@@ -420,8 +420,7 @@ void WindowHost::Wait(uint64_t deadline_micros) {
       program_cv_.wait(lock, woken);
       program_asleep_ = false;
     } else {
-      program_cv_.wait_for(lock, std::chrono::microseconds(std::min<uint64_t>(wake - now, 1000000)),
-                           woken);
+      program_cv_.wait_for(lock, std::chrono::microseconds(wake - now), woken);
     }
     program_wake_ = false;
   }

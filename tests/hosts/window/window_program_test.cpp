@@ -285,6 +285,12 @@ class WindowProgramTest : public ::testing::Test {
     return log;
   }
 
+  // How often the program's thread has woken in its waits so far, told without waking it.
+  uint64_t Passes() {
+    const std::string reply = program_->Command("passes");
+    return reply.rfind("passes ", 0) == 0 ? std::stoull(reply.substr(7)) : ~0ull;
+  }
+
   // Runs the program on OpenGL with its vsync so, from the title page to the main menu, and
   // reads the two fades back from the log of presents.
   void MeasureFades(const char* vsync, TitleToMenuFades& fades);
@@ -1171,13 +1177,9 @@ TEST_F(WindowProgramTest, AFieldAtRestBlinksWithoutWakingTheProgram) {
   // Past the dump's own wake-up and the page's last pictures.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   program.Command("presents");
-  auto passes = [&] {
-    const std::string reply = program.Command("passes");
-    return reply.rfind("passes ", 0) == 0 ? std::stoull(reply.substr(7)) : ~0ull;
-  };
-  const uint64_t before = passes();
+  const uint64_t before = Passes();
   const std::vector<Presented> log = Blinks(6);
-  const uint64_t after = passes();
+  const uint64_t after = Passes();
   ASSERT_GE(log.size(), 6u) << "the cursor did not blink";
   for (const Presented& p : log) EXPECT_EQ(p.Frame % 8, 0u) << p.Frame;
   for (size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i].Frame, log[i - 1].Frame + 8);
@@ -1365,6 +1367,13 @@ TEST_F(WindowProgramTest, SevenScreensAsTheWindowShowsThem) {
   Save("thanks");
   ASSERT_TRUE(PressUntil("Return", ShowsImage(BoardScreen, 1900), s, "the board page"));
   Save("board");
+  // The board page waits for a key or its 29.9 s in one sleep: nothing wakes the program there.
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const uint64_t before = Passes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(Passes(), before) << "the program woke on the board page at rest";
+  }
   program.Command("key Return");
   EXPECT_EQ(program.WaitExit(), 0) << program.ErrorOutput();
   EXPECT_TRUE(std::filesystem::exists(program.Directory() + "/VEQ.APP"));
