@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_store.h"
 #include "platform/machine_state.h"
 
 namespace pc {
@@ -68,17 +69,6 @@ bool HasDefaultAcl(const char* folder) {
 // ACL gave it its permissions (which a chmod would override).
 void SetMode(int fd, const char* folder) {
   if (!HasDefaultAcl(folder)) fchmod(fd, kReportMode);
-}
-
-int WriteWhole(int fd, const uint8_t* text, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, text, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : ENOSPC;
-    text += n;
-    length -= static_cast<size_t>(n);
-  }
-  return fsync(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -142,6 +132,10 @@ int OpenDelivery(const char* folder) {
   return fd;
 }
 
+int WriteDelivery(int fd, const uint8_t* data, size_t size, uint64_t at) {
+  return detail::WriteAt(fd, data, size, static_cast<off_t>(at));
+}
+
 // Another name after a clash.
 int LinkDelivery(int fd, const char* folder, const DeliveryLabel& label, char* name, size_t size) {
   const char* temp_name = detail::M().File.TempName;
@@ -174,7 +168,7 @@ detail::StoreResult DeliverText(const char* folder, const DeliveryLabel& label, 
                                 size_t length) {
   const int fd = OpenDelivery(folder);
   if (fd < 0) return {errno, "cannot create"};
-  detail::StoreResult result{WriteWhole(fd, text, length), "cannot write"};
+  detail::StoreResult result{detail::WriteAndSync(fd, text, length), "cannot write"};
   char name[kDeliveryNameSize];
   if (result.Error == 0)
     result = {LinkDelivery(fd, folder, label, name, sizeof name), "cannot deliver"};

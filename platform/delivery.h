@@ -50,10 +50,11 @@ void DeliveryName(const DeliveryLabel& label, std::time_t when, const char* suff
 // A delivery in steps, for what arrives in pieces: a new file in the folder without a name (or
 // a hidden temporary one, named in the machine's record for the signal handlers, which
 // DiscardUnfinishedFile removes), its descriptor or -1 with errno set; the bytes written to it
-// by the caller and flushed; then LinkDelivery puts it into place under a new name, never
-// replacing a file there (0, the name in name; or the errno); EndDelivery closes it and removes
-// the hidden name, linked or not.
+// (WriteDelivery: size bytes at offset at, 0 or the errno) and flushed by the caller; then
+// LinkDelivery puts it into place under a new name, never replacing a file there (0, the name in
+// name; or the errno); EndDelivery closes it and removes the hidden name, linked or not.
 int OpenDelivery(const char* folder);
+int WriteDelivery(int fd, const uint8_t* data, size_t size, uint64_t at);
 int LinkDelivery(int fd, const char* folder, const DeliveryLabel& label, char* name, size_t size);
 void EndDelivery(int fd);
 

@@ -35,23 +35,6 @@ class HeldSignals {
   sigset_t saved_;
 };
 
-int WriteAt(int fd, const uint8_t* data, size_t size, off_t at) {
-  while (size > 0) {
-    ssize_t n = pwrite(fd, data, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : ENOSPC;
-    data += n;
-    size -= static_cast<size_t>(n);
-    at += n;
-  }
-  return 0;
-}
-
-int WriteAndSync(int fd, const uint8_t* text, size_t length) {
-  if (int error = WriteAt(fd, text, length, 0)) return error;
-  return fsync(fd) == 0 ? 0 : errno;
-}
-
 // The folder of path, with its final slash ("" for the current folder).
 int FolderLength(const char* path) {
   const char* slash = std::strrchr(path, '/');
@@ -211,6 +194,23 @@ StoreResult RewriteInPlace(const char* path, const struct stat& old, const uint8
 }
 
 }  // namespace
+
+int WriteAt(int fd, const uint8_t* data, size_t size, off_t at) {
+  while (size > 0) {
+    ssize_t n = pwrite(fd, data, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    data += n;
+    size -= static_cast<size_t>(n);
+    at += n;
+  }
+  return 0;
+}
+
+int WriteAndSync(int fd, const uint8_t* text, size_t length) {
+  if (int error = WriteAt(fd, text, length, 0)) return error;
+  return fsync(fd) == 0 ? 0 : errno;
+}
 
 int LinkNameless(int fd, int dir, const char* name) {
   char from[40];

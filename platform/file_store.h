@@ -16,6 +16,8 @@
 //   sticky bits, and never those of a link's target.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +29,12 @@ struct StoreResult {
 };
 
 StoreResult StoreText(const char* path, const uint8_t* text, size_t length);
+
+// Writes the whole of data into fd from offset at, through interruptions and short writes: 0,
+// or the errno of the failure (ENOSPC where the file system took nothing).
+int WriteAt(int fd, const uint8_t* data, size_t size, off_t at);
+// Writes the whole text from the file's start and flushes it to disk: 0, or the errno.
+int WriteAndSync(int fd, const uint8_t* text, size_t length);
 
 // Links the file without a name fd (O_TMPFILE) as name in the folder dir (or AT_FDCWD): 0, or the
 // errno of the failure (EEXIST where the name is taken: never replaced).

@@ -116,18 +116,7 @@ uint64_t NowMillis() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
-char g_chunk[1 << 16];
-
-int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : ENOSPC;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
+uint8_t g_chunk[1 << 16];
 
 // The body's length bytes from standard input into fd, by the deadline.
 Answer Stream(int fd, uint64_t length, uint64_t deadline) {
@@ -143,7 +132,7 @@ Answer Stream(int fd, uint64_t length, uint64_t deadline) {
     const ssize_t n = read(STDIN_FILENO, g_chunk, want);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return {400, "the application ended before its stated length"};
-    if (const int error = WriteAll(fd, g_chunk, static_cast<size_t>(n)))
+    if (const int error = pc::WriteDelivery(fd, g_chunk, static_cast<size_t>(n), length - left))
       return {503, kFolderRefuses, error};
     left -= static_cast<uint64_t>(n);
   }
