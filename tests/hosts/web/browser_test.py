@@ -986,16 +986,24 @@ def field_shows(page, f, text):
     return cells.startswith(text) and cells[len(text):].strip(" \u2591") == ""
 
 
+def typed_in_the_first_field(page, text):
+    """On a phone, the worked example's first field reached by taps and text typed into it, the
+    cursor after it; the field."""
+    example = json.loads(fixture("worked_example.json"))
+    tapped_to_the_form(page, example)
+    first = example["fields"][0]
+    commit(page, text, composed=False)
+    page.wait(lambda: field_shows(page, first, text) and
+              page.screen()[1] == (first["col"] - 1 + len(text), first["row"] - 1),
+              "the answer typed")
+    return first
+
+
 def test_tap_keeps_the_answer(page):
     # On a phone a tap on the screen brings the keyboard back and moves nothing in a form: typed
     # on after two taps left of the last, the answer goes on where it stood. Taps on the menus'
     # items still choose them (on the way to the form).
-    example = json.loads(fixture("worked_example.json"))
-    tapped_to_the_form(page, example)
-    first = example["fields"][0]
-    commit(page, "Abcdefg", composed=False)
-    page.wait(lambda: field_shows(page, first, "Abcdefg") and
-              page.screen()[1] == (first["col"] - 1 + 7, first["row"] - 1), "the answer typed")
+    first = typed_in_the_first_field(page, "Abcdefg")
     for col0 in (first["col"] + 3, first["col"] - 2):
         tap_cell(page, col0, first["row"] - 1)
         time.sleep(0.3)  # for a tap that moved the cursor to have moved it
@@ -1075,12 +1083,7 @@ def test_phone_typing_strip_and_viewport(page):
     # magnified at least twice the picture's cells, dot for dot the picture's (the VGA's font and
     # colours); lying down with the on-screen keyboard up, the picture takes the whole height
     # left and the keys stand beside it.
-    example = json.loads(fixture("worked_example.json"))
-    tapped_to_the_form(page, example)
-    first = example["fields"][0]
-    commit(page, "Pixel", composed=False)
-    page.wait(lambda: field_shows(page, first, "Pixel") and
-              page.screen()[1] == (first["col"] - 1 + 5, first["row"] - 1), "the answer typed")
+    first = typed_in_the_first_field(page, "Pixel")
 
     def strip():
         return page.js("""
