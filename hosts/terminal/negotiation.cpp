@@ -19,10 +19,10 @@ constexpr int kXterm = 41, kGnuScreen = 83, kTmux = 84;
 // as an accented letter. GNU screen passes a device control string to the terminal outside it
 // as it is, and that terminal's answer back as input: inside screen the mode is asked and
 // switched there.
-void SwitchMetaOn(Negotiation& n) {
+void SwitchMetaOn(Negotiation& n, const TerminalInfo& info) {
   if (n.MetaSendsEscape != 2 || n.MetaSwitched) return;
   n.MetaSwitched = true;
-  if (n.MetaThroughScreen)
+  if (info.ScreenSession)
     SwitchOn("\x1bP\x1b[?1036h\x1b\\", "\x1bP\x1b[?1036l\x1b\\");
   else
     SwitchOn("\x1b[?1036h", "\x1b[?1036l");
@@ -36,7 +36,7 @@ void ChooseModes(Negotiation& n, TerminalInfo& info, KeyDecoder& decoder) {
   if (n.TerminalKind == kGnuScreen || (n.TerminalKind < 0 && info.ScreenSession))
     info.Mouse = false;
   n.ModesChosen = true;
-  SwitchMetaOn(n);
+  SwitchMetaOn(n, info);
   const bool escape_meta = n.MetaSendsEscape == 1 || n.MetaSendsEscape == 2;
   decoder.SetEightBitMeta(!escape_meta && (n.EightBitInput == 1 || n.EightBitInput == 3));
   // The cursor in its cell's colour (OSC 12), where sequences of that kind are understood.
@@ -147,7 +147,6 @@ void AskTerminal(Negotiation& n, int out_fd, const TerminalInfo& info, KeyDecode
   // Inside GNU screen, xterm's metaSendsEscape of the terminal outside it.
   if (info.ScreenSession) {
     static const char kOutsideMeta[] = "\x1bP\x1b[?1036$p\x1b\\";
-    n.MetaThroughScreen = true;
     WriteAll(out_fd, kOutsideMeta, sizeof kOutsideMeta - 1);
   }
   n.AttributesAskedMicros = now_micros;
@@ -173,7 +172,7 @@ bool TakeAnswer(Negotiation& n, TerminalInfo& info, const DecodedReply& reply, u
       if (reply.Mode == 1036) {
         n.MetaSendsEscape = reply.Value;
         // The terminal outside GNU screen may answer after the start stopped waiting.
-        if (n.ModesChosen && modes_on) SwitchMetaOn(n);
+        if (n.ModesChosen && modes_on) SwitchMetaOn(n, info);
       }
       return false;
     case ReplyKind::CursorStyle:

@@ -30,10 +30,9 @@ struct Negotiation {
   bool PaletteAnswered = false;
   PaletteEntry Palette[16];                 // the palette as the start found it, where it was read
   char CursorColour[kColourTextSize] = "";  // the cursor's colour, where it was read
-  int TerminalKind = -1;           // the secondary device attributes' kind, -1 when not answered
-  int MetaSendsEscape = 0;         // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
-  int EightBitInput = 0;           // ... and of its eightBitInput (1034)
-  bool MetaThroughScreen = false;  // 1036 asked through GNU screen, of the terminal outside it
+  int TerminalKind = -1;    // the secondary device attributes' kind, -1 when not answered
+  int MetaSendsEscape = 0;  // DECRQM of xterm's metaSendsEscape (1036), 0 when not known
+  int EightBitInput = 0;    // ... and of its eightBitInput (1034)
   bool ModesChosen = false;
   bool MetaSwitched = false;
   int Utf8Column = 0;  // where the UTF-8 probe left the cursor (2: one character), 0: no answer
