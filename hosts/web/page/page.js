@@ -183,9 +183,13 @@
   // An input method's text being composed: shown where it will go, typed when it is committed.
   let composition = null;
   let refocusing = false;
+  // Where it shows: at the cursor in the picture, and in the strip of the row being typed.
+  const composings = document.querySelectorAll('.composing');
+  const pictureComposing = document.querySelector('#picture .composing');
+  const typingComposing = document.querySelector('#typing .composing');
 
   function showComposition() {
-    for (const element of document.querySelectorAll('.composing')) {
+    for (const element of composings) {
       element.textContent = composition || '';
       element.hidden = !composition;
     }
@@ -437,12 +441,9 @@
       const phase = (frameNumber % (2 * kCursorBlinkFrames)) * kFrameMs;
       for (const c of cursors) c.style.animationDelay = -phase + 'ms';
     }
-    for (const composing of document.querySelectorAll('.composing')) {
-      composing.style.color = colour;
-    }
-    document.querySelector('#picture .composing').style.left = mark.left;
-    document.querySelector('#picture .composing').style.top =
-      (screen.cursorRow * 100 / 25) + '%';
+    for (const composing of composings) composing.style.color = colour;
+    pictureComposing.style.left = mark.left;
+    pictureComposing.style.top = (screen.cursorRow * 100 / 25) + '%';
   }
 
   // --- the row being typed, magnified in a strip of its own while a field is open on a touch
@@ -488,7 +489,7 @@
     mark.top = (screen.cursorFirst * 100 / kCellHeight) + '%';
     mark.height = ((screen.cursorLast + 1 - screen.cursorFirst) * 100 / kCellHeight) + '%';
     mark.background = cursors[0].style.background;
-    document.querySelector('#typing .composing').style.left = mark.left;
+    typingComposing.style.left = mark.left;
   }
   touchScreen.addEventListener('change', showTyping);
   window.addEventListener('resize', () => {
