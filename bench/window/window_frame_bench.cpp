@@ -66,31 +66,40 @@ struct FadingTitle {
   }
 };
 
-// A fade step of the picture at w x h (the window's first size on most displays, the window
-// benchmark's size, and the first size twice): every output pixel in the next level's colours,
-// with the mixtures the picture has there and the bytes its codes take.
+// The window's first size on most displays, the window benchmark's size, and the first size
+// twice.
+void WindowSizes(benchmark::internal::Benchmark* b) {
+  b->Args({720, 540})->Args({960, 720})->Args({1440, 1080});
+}
+
+// Times step(picture, colours, out) over the fade's levels in turn, out w x h pixels.
+template <typename Step>
+void FadeSteps(benchmark::State& state, const FadingTitle& title, int w, int h, Step step) {
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  int level = 0;
+  for (auto _ : state) {
+    level = (level + 1) % 64;
+    step(title.Picture, title.Levels[level], out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// A fade step of the picture at each of the window sizes: every output pixel in the next level's
+// colours, with the mixtures the picture has there and the bytes its codes take.
 void BM_FadeStep(benchmark::State& state) {
   static const FadingTitle title;
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   pixels::ScaledPicture scaled(w * h, pixels::ScaledPicture::kMaxMixtures);
   scaled.SetSize(w, h);
   scaled.Update(title.Picture, 0, h - 1);
-  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
-  int level = 0;
-  for (auto _ : state) {
-    level = (level + 1) % 64;
-    scaled.Colour(title.Picture, title.Levels[level], 0, h - 1, out.data(), w);
-    benchmark::ClobberMemory();
-  }
+  FadeSteps(state, title, w, h, [&](const auto& picture, const auto& colours, uint32_t* out) {
+    scaled.Colour(picture, colours, 0, h - 1, out, w);
+  });
   state.counters["coded"] = scaled.Coded();
   state.counters["mixtures"] = scaled.Mixtures();
   state.counters["code_bytes"] = scaled.CodeBytes();
 }
-BENCHMARK(BM_FadeStep)
-    ->Args({720, 540})
-    ->Args({960, 720})
-    ->Args({1440, 1080})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FadeStep)->Apply(WindowSizes)->Unit(benchmark::kMicrosecond);
 
 // The same step with the picture scaled anew in each level's colours.
 void BM_FadeStepScaledAnew(benchmark::State& state) {
@@ -98,18 +107,10 @@ void BM_FadeStepScaledAnew(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   static pixels::PictureScaler scaler;
   scaler.SetSize(w, h);
-  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
-  int level = 0;
-  for (auto _ : state) {
-    level = (level + 1) % 64;
-    scaler.ScaleRows(title.Picture, title.Levels[level], 0, h - 1, out.data(), w);
-    benchmark::ClobberMemory();
-  }
+  FadeSteps(state, title, w, h, [&](const auto& picture, const auto& colours, uint32_t* out) {
+    scaler.ScaleRows(picture, colours, 0, h - 1, out, w);
+  });
 }
-BENCHMARK(BM_FadeStepScaledAnew)
-    ->Args({720, 540})
-    ->Args({960, 720})
-    ->Args({1440, 1080})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FadeStepScaledAnew)->Apply(WindowSizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
