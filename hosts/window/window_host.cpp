@@ -118,7 +118,7 @@ int WindowHost::Run(const pc::MachineConfig& config, void (*entry)()) {
     bool program_asleep;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      program_asleep = program_asleep_ && !handed_new_ && !program_done_;
+      program_asleep = ProgramAtRest();
       window_sees_asleep_ = program_asleep;
     }
     SDL_Event event;
@@ -281,6 +281,10 @@ void WindowHost::KeptDisplay::Point() {
   Display.Dac = Dac;
 }
 
+bool WindowHost::ProgramAtRest() const {
+  return program_asleep_ && !handed_new_ && !program_done_;
+}
+
 uint64_t WindowHost::BlinkDue() {
   if (!shown_any_) return UINT64_MAX;
   const uint64_t next = blink_schedule_.NextFrame();
@@ -290,7 +294,7 @@ uint64_t WindowHost::BlinkDue() {
 void WindowHost::BlinkShown() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!program_asleep_ || handed_new_ || program_done_) return;
+    if (!ProgramAtRest()) return;
   }
   const uint64_t due = BlinkDue();
   if (due == UINT64_MAX || NowMicros() < due) return;

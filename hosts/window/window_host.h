@@ -118,6 +118,9 @@ class WindowHost : public pc::Host {
 
   // The window's thread.
   void WindowEvent(const SDL_Event& event);
+  // Whether the program sleeps until input with every picture it handed over taken (under
+  // mutex_): what changes on the window is then the window's thread's alone.
+  bool ProgramAtRest() const;
   // When the next blink phase of the picture shown turns (the host's time), while the program
   // sleeps until input and no new picture waits; UINT64_MAX when none is the window's to turn.
   uint64_t BlinkDue();
